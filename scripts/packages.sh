@@ -1,0 +1,13 @@
+# The Debian packages the game and its tests need (sourced by ./play and ./run-tests).
+GAME_PACKAGES=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6
+    fonts-dejavu-core fonts-comic-neue
+    pulseaudio
+)
+TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang-14 libclang-rt-14-dev
+    xvfb xauth xdotool imagemagick pulseaudio-utils
+    appstream desktop-file-utils dpkg-dev file
+)

@@ -1,0 +1,1 @@
+// The fight: set-up, start, walk, moves, shots, weapons and both animations.

@@ -1,0 +1,27 @@
+// Reads one opponent data file: six items, each a 10-character label and a value.
+#pragma once
+
+#include "runtime/int16.h"
+
+#include <QString>
+
+namespace dustmire {
+
+struct OpponentData {
+    int16 width = 0;     // alienW
+    int16 height = 0;    // alienH
+    int16 speed = 0;     // alienSpeed, milliseconds
+    int16 frames = 0;    // alienFrames
+    int16 health = 0;    // alienMaxHealth
+    QString picturePath; // alienPicPath, the label already dropped
+};
+
+// Reads the file the game names (found as resolveGameFile finds it). Errors, each naming the
+// file and the item: 53 missing file; 62 fewer than six items; 5 an item shorter than 10
+// characters; 13 an integer item of exactly 10 characters or not a number; 6 out of range.
+OpponentData readOpponentFile(const QString& path);
+
+// Converts the value part of an integer item as the game does; throws 13 or 6 as above.
+int16 parseIntegerValue(const QString& text);
+
+} // namespace dustmire

@@ -1,0 +1,1 @@
+// An interval timer whose interval 0 means stopped.

@@ -1,0 +1,1 @@
+// Loading a picture file into a surface.

@@ -1,0 +1,2 @@
+// The asynchronous WAV player behind the fight's Sound port.
+#pragma once

@@ -1,0 +1,1 @@
+// Windows code page 1251 (Cyrillic) to UTF-16.

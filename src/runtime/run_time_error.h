@@ -1,0 +1,57 @@
+// The run-time error that stops the game: the platform's error number and message, and where.
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace dustmire {
+
+enum class ErrorNumber : int {
+    InvalidCall = 5,      // "Invalid procedure call or argument"
+    Overflow = 6,         // "Overflow"
+    SubscriptRange = 9,   // "Subscript out of range"
+    TypeMismatch = 13,    // "Type mismatch"
+    FileNotFound = 53,    // "File not found"
+    PastEndOfFile = 62,   // "Input past end of file"
+    InvalidPicture = 481, // "Invalid picture"
+};
+
+// The platform's message for an error number, e.g. "File not found" for 53.
+QString errorMessage(ErrorNumber number);
+
+// Where an error happened. Zero means "not known" for the numbers.
+struct ErrorPlace {
+    QString file;   // the file as the game named it
+    int record = 0; // catalogue record, counted from 1
+    int item = 0;   // opponent data file item, counted from 1
+    int line = 0;   // line in the file, counted from 1
+};
+
+class RunTimeError : public std::exception {
+public:
+    explicit RunTimeError(ErrorNumber number, ErrorPlace place = {}, QString detail = {});
+
+    ErrorNumber number() const { return m_number; }
+    QString message() const { return errorMessage(m_number); }
+    const ErrorPlace& place() const { return m_place; }
+    // A plain explanation beyond the platform's message, e.g. "2 files match: a.txt, A.TXT".
+    const QString& detail() const { return m_detail; }
+
+    // Fills in the parts of the place that are not yet known; used by callers that know the file.
+    RunTimeError& at(const ErrorPlace& outer);
+
+    // One line: "Run-time error 53: File not found: Vop_main.ini, line 3 (detail)".
+    QString report() const;
+
+    const char* what() const noexcept override;
+
+private:
+    ErrorNumber m_number;
+    ErrorPlace m_place;
+    QString m_detail;
+    mutable std::string m_what;
+};
+
+} // namespace dustmire

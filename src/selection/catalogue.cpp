@@ -1,0 +1,1 @@
+// Reads the opponent catalogue.

@@ -1,0 +1,1 @@
+// Dragging the borderless windows.
