@@ -1,7 +1,29 @@
 // The game: QApplication, the data folder, the first window and the event loop.
+#include "assets/assets.h"
+#include "presentation/sound.h"
+#include "runtime/random.h"
+#include "selection/selection_window.h"
+#include "shell/event_guard.h"
+#include "shell/forms.h"
+
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 
 int main(int argc, char** argv) {
+    // Whole-number scale factors keep the pixel-exact windows sharp on high-dpi screens.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("dustmire"));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(dustmire::assets::gameIcon())));
+
+    // TODO(data folder): choose the folder the game's files are read from once that lands.
+
+    dustmire::WavPlayer sound;
+    dustmire::SeededRandom random;
+    dustmire::Forms forms(sound, random);
+    // The selection window is the start-up window; its load handler reads the catalogue.
+    dustmire::guarded([&] { forms.frmSetMonstr().show(); });
+    return QApplication::exec();
 }
