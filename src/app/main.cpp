@@ -4,6 +4,7 @@
 #include "runtime/random.h"
 #include "selection/selection_window.h"
 #include "shell/event_guard.h"
+#include "shell/fatal_presenter.h"
 #include "shell/forms.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dustmire"));
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(dustmire::assets::gameIcon())));
+    dustmire::installFatalPresenter();
 
     // TODO(data folder): choose the folder the game's files are read from once that lands.
 
