@@ -19,8 +19,8 @@ namespace dustmire {
 
 namespace {
 
-const QString infoText = QStringLiteral(
-    "Привет, сдесь будет информация о создателях и прочая болтовня... пока ее нет!");
+const QString infoText =
+    QStringLiteral("Привет, сдесь будет информация о создателях и прочая болтовня... пока ее нет!");
 
 constexpr std::array<QRect, 6> gunPlaces{{
     {20, 492, 57, 37},
@@ -67,8 +67,8 @@ void FightWindow::buildControls() {
 
     // Labels, images and shapes from the bottom of the drawing order up: later siblings lie
     // over earlier ones.
-    new ShapeControl(this, {4, 4, 717, 477});   // Shape1
-    new ShapeControl(this, {688, 4, 33, 33});   // Shape2
+    new ShapeControl(this, {4, 4, 717, 477}); // Shape1
+    new ShapeControl(this, {688, 4, 33, 33}); // Shape2
     auto* imgClose = new ImageControl(this, {692, 8, 25, 25}, assets::closeCross());
     imgClose->setObjectName(QStringLiteral("imgClose"));
     imgClose->onClick([this] { guarded([this] { m_forms.endNow(); }); });
@@ -91,11 +91,12 @@ void FightWindow::buildControls() {
     m_lblMessage = new LabelControl(this, {36, 384, 237, 65}, QString(),
                                     gameFont(Face::Default, 11), LabelControl::Align::Left);
     m_lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    auto* label1 = new LabelControl(this, {364, 348, 333, 21}, QStringLiteral("Информация о оружии"),
-                                    heading, LabelControl::Align::Centre);
+    auto* label1 =
+        new LabelControl(this, {364, 348, 333, 21}, QStringLiteral("Информация о оружии"), heading,
+                         LabelControl::Align::Centre);
     label1->setObjectName(QStringLiteral("Label1"));
-    new ShapeControl(this, {4, 484, 501, 53});  // Shape4
-    new ShapeControl(this, {102, 8, 537, 37});  // Shape5
+    new ShapeControl(this, {4, 484, 501, 53}); // Shape4
+    new ShapeControl(this, {102, 8, 537, 37}); // Shape5
     m_label2 = new LabelControl(this, {98, 8, 545, 29}, QStringLiteral("Dustmire - ВОП!"),
                                 gameFont(Face::Comic, 24), LabelControl::Align::Centre);
     m_label2->setObjectName(QStringLiteral("Label2"));
@@ -108,12 +109,11 @@ void FightWindow::buildControls() {
     image2->onClick([this] { guarded([this] { Image2_Click(); }); });
 
     // The child windows lie over every label, image and shape.
-    m_picArena = new SurfaceView(this, {42, 60, Fight::arenaWidth, Fight::arenaHeight},
-                                 m_fight.arena());
+    m_picArena =
+        new SurfaceView(this, {42, 60, Fight::arenaWidth, Fight::arenaHeight}, m_fight.arena());
     m_picArena->setObjectName(QStringLiteral("PicArena"));
-    m_picArena->onMouseMove([this](float x, float y) {
-        handle([this, x, y] { m_fight.PicArena_MouseMove(x, y); });
-    });
+    m_picArena->onMouseMove(
+        [this](float x, float y) { handle([this, x, y] { m_fight.PicArena_MouseMove(x, y); }); });
     m_lblHealth = new LabelControl(m_picArena, {0, 0, 81, 21}, QString(),
                                    gameFont(Face::SansSerif, 13), LabelControl::Align::Left);
     m_lblHealth->setObjectName(QStringLiteral("lblHealth"));
@@ -149,8 +149,12 @@ void FightWindow::showModeless() {
     activateWindow();
 }
 
-void FightWindow::setTitle(const QString& title) { m_label2->setText(title); }
-QString FightWindow::title() const { return m_label2->text(); }
+void FightWindow::setTitle(const QString& title) {
+    m_label2->setText(title);
+}
+QString FightWindow::title() const {
+    return m_label2->text();
+}
 
 void FightWindow::Image2_Click() {
     GameState& game = m_forms.game();

@@ -114,7 +114,9 @@ LabelControl::LabelControl(QWidget* parent, QRect place, const QString& text, co
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void LabelControl::takeMouse() { setAttribute(Qt::WA_TransparentForMouseEvents, false); }
+void LabelControl::takeMouse() {
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+}
 
 void LabelControl::onClick(std::function<void()> handler) {
     m_onClick = std::move(handler);

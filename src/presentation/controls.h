@@ -67,8 +67,7 @@ private:
 class LabelControl : public QLabel {
 public:
     enum class Align { Left, Centre };
-    LabelControl(QWidget* parent, QRect place, const QString& text, const QFont& font,
-                 Align align);
+    LabelControl(QWidget* parent, QRect place, const QString& text, const QFont& font, Align align);
 
     void onClick(std::function<void()> handler);
     // Makes the label receive the mouse (for a drag surface watching its presses).

@@ -27,8 +27,9 @@ SelectionWindow::SelectionWindow(Forms& forms) : m_forms(forms) {
 
     // Labels, images and shapes from the bottom of the drawing order up; the list, a child
     // window, lies over all of them.
-    auto* label1 = new LabelControl(this, {8, 12, 349, 53}, QStringLiteral("Выбери себе противника!"),
-                                    gameFont(Face::SansSerif, 24), LabelControl::Align::Centre);
+    auto* label1 =
+        new LabelControl(this, {8, 12, 349, 53}, QStringLiteral("Выбери себе противника!"),
+                         gameFont(Face::SansSerif, 24), LabelControl::Align::Centre);
     label1->setObjectName(QStringLiteral("Label1"));
     auto* shape1 = new ShapeControl(this, {4, 4, 401, 273});
     shape1->setObjectName(QStringLiteral("Shape1"));

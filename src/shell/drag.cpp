@@ -22,7 +22,9 @@ void WindowDrag::setSystemMoveForTests(bool (*startSystemMove)(QWidget*)) {
     g_startSystemMove = startSystemMove != nullptr ? startSystemMove : &windowSystemMove;
 }
 
-WindowDrag* WindowDrag::attach(QWidget* surface) { return new WindowDrag(surface); }
+WindowDrag* WindowDrag::attach(QWidget* surface) {
+    return new WindowDrag(surface);
+}
 
 WindowDrag::WindowDrag(QWidget* surface) : QObject(surface), m_surface(surface) {
     surface->installEventFilter(this);

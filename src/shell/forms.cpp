@@ -49,12 +49,22 @@ Forms::~Forms() {
     delete m_selection.data();
 }
 
-SelectionWindow& Forms::frmSetMonstr() { return loadOnFirstReference(m_selection, *this); }
-FightWindow& Forms::frmFight() { return loadOnFirstReference(m_fight, *this); }
-MessageWindow& Forms::frmMessage() { return loadOnFirstReference(m_message, *this); }
+SelectionWindow& Forms::frmSetMonstr() {
+    return loadOnFirstReference(m_selection, *this);
+}
+FightWindow& Forms::frmFight() {
+    return loadOnFirstReference(m_fight, *this);
+}
+MessageWindow& Forms::frmMessage() {
+    return loadOnFirstReference(m_message, *this);
+}
 
-void Forms::unloadSelection() { unload(m_selection); }
-void Forms::unloadMessage() { unload(m_message); }
+void Forms::unloadSelection() {
+    unload(m_selection);
+}
+void Forms::unloadMessage() {
+    unload(m_message);
+}
 
 void Forms::showMessage() {
     if (m_ending)
@@ -88,7 +98,7 @@ void Forms::endAfterSound(const QString& fileName) {
 }
 
 void Forms::waitForEndSound() {
-    if (m_sound.isPlaying() && m_endClock.elapsed() < endSoundLimitMs)
+    if (m_sound.isPlaying() && m_endClock.elapsed() < m_endSoundLimit)
         return;
     m_endPoll.stop();
     m_quit(0);

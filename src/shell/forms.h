@@ -26,7 +26,7 @@ class Forms final : public Messages {
 public:
     using QuitHook = std::function<void(int status)>;
 
-    // Longest time the end of the game waits for its sound.
+    // Longest time the end of the game waits for its sound, by default.
     static constexpr int endSoundLimitMs = 5000;
 
     Forms(SoundOutput& sound, Random& random);
@@ -63,6 +63,7 @@ public:
 
     // How the game ends; by default the event loop is left with the status. Tests replace it.
     void setQuitHook(QuitHook hook) { m_quit = std::move(hook); }
+    void setEndSoundLimit(int milliseconds) { m_endSoundLimit = milliseconds; }
 
 private:
     void unloadAll();
@@ -78,6 +79,7 @@ private:
     QPointer<MessageWindow> m_message;
 
     bool m_ending = false;
+    int m_endSoundLimit = endSoundLimitMs;
     QTimer m_endPoll;
     QElapsedTimer m_endClock;
 };

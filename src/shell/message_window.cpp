@@ -33,7 +33,9 @@ MessageWindow::MessageWindow(Forms& forms) : m_forms(forms) {
     WindowDrag::attach(m_label1);
 }
 
-void MessageWindow::Form_Load() { m_label1->setText(m_forms.game().msgText); }
+void MessageWindow::Form_Load() {
+    m_label1->setText(m_forms.game().msgText);
+}
 
 void MessageWindow::showModeless() {
     show();
@@ -50,7 +52,9 @@ void MessageWindow::Label2_Click() {
     m_forms.unloadMessage();
 }
 
-QString MessageWindow::text() const { return m_label1->text(); }
+QString MessageWindow::text() const {
+    return m_label1->text();
+}
 
 void MessageWindow::closeEvent(QCloseEvent* event) {
     // Closed by the window system's own means: unloaded, like the button would.
