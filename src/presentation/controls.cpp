@@ -12,7 +12,9 @@ QFont gameFont(Face face, int pixelSize) {
     QFont font;
     switch (face) {
     case Face::SansSerif:
-        font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+        // The condensed face is as narrow as the original, so headings fit on their line.
+        font.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans"),
+                          QStringLiteral("Sans Serif")});
         font.setBold(true);
         break;
     case Face::Comic:

@@ -15,7 +15,8 @@ namespace dustmire {
 inline constexpr QRgb gameGreen = qRgb(0, 255, 0);
 
 // The faces the windows set. The game was drawn with "MS Sans Serif" and "Comic Sans MS"; the
-// nearest faces Debian ships stand in for them.
+// nearest faces Debian ships stand in for them: DejaVu Sans Condensed (as narrow as MS Sans
+// Serif) and Comic Neue.
 enum class Face {
     SansSerif, // "MS Sans Serif", bold
     Comic,     // "Comic Sans MS", bold
