@@ -86,13 +86,13 @@ QRect FightFixture::myPatch() const {
 }
 
 bool FightFixture::arenaEqualsBackgroundOutside(const QRect& a, const QRect& b) const {
-    const Surface& arena = fight.arena();
-    const Surface& background = fight.arenaBackground();
+    const QImage& arena = fight.arena().image();
+    const QImage& background = fight.arenaBackground().image();
     for (int y = 0; y < arena.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(arena.constScanLine(y));
+        const auto* expected = reinterpret_cast<const QRgb*>(background.constScanLine(y));
         for (int x = 0; x < arena.width(); ++x) {
-            if (a.contains(x, y) || b.contains(x, y))
-                continue;
-            if (arena.pixel(x, y) != background.pixel(x, y))
+            if (row[x] != expected[x] && !a.contains(x, y) && !b.contains(x, y))
                 return false;
         }
     }
