@@ -31,6 +31,11 @@ constexpr std::array<QRect, 6> gunPlaces{{
     {420, 492, 69, 37},
 }};
 
+template <class Control> Control* named(Control* control, const char* name) {
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
 } // namespace
 
 template <class Handler> void FightWindow::handle(Handler&& handler) {
@@ -67,8 +72,8 @@ void FightWindow::buildControls() {
 
     // Labels, images and shapes from the bottom of the drawing order up: later siblings lie
     // over earlier ones.
-    new ShapeControl(this, {4, 4, 717, 477}); // Shape1
-    new ShapeControl(this, {688, 4, 33, 33}); // Shape2
+    named(new ShapeControl(this, {4, 4, 717, 477}), "Shape1");
+    named(new ShapeControl(this, {688, 4, 33, 33}), "Shape2");
     auto* imgClose = new ImageControl(this, {692, 8, 25, 25}, assets::closeCross());
     imgClose->setObjectName(QStringLiteral("imgClose"));
     imgClose->onClick([this] { guarded([this] { m_forms.endNow(); }); });
@@ -80,7 +85,7 @@ void FightWindow::buildControls() {
         });
         m_imgGun[index] = gun;
     }
-    new ShapeControl(this, {552, 488, 161, 45}); // Shape3
+    named(new ShapeControl(this, {552, 488, 161, 45}), "Shape3");
     auto* lblStart = new LabelControl(this, {560, 496, 145, 37}, QStringLiteral("СТАРТ"), title,
                                       LabelControl::Align::Centre);
     lblStart->setObjectName(QStringLiteral("lblStart"));
@@ -95,15 +100,15 @@ void FightWindow::buildControls() {
         new LabelControl(this, {364, 348, 333, 21}, QStringLiteral("Информация о оружии"), heading,
                          LabelControl::Align::Centre);
     label1->setObjectName(QStringLiteral("Label1"));
-    new ShapeControl(this, {4, 484, 501, 53}); // Shape4
-    new ShapeControl(this, {102, 8, 537, 37}); // Shape5
+    named(new ShapeControl(this, {4, 484, 501, 53}), "Shape4");
+    named(new ShapeControl(this, {102, 8, 537, 37}), "Shape5");
     m_label2 = new LabelControl(this, {98, 8, 545, 29}, QStringLiteral("Dustmire - ВОП!"),
                                 gameFont(Face::Comic, 24), LabelControl::Align::Centre);
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_label2->takeMouse();
     WindowDrag::attach(m_label2);
-    new ShapeControl(this, {36, 56, 649, 293}); // Shape6
-    new ShapeControl(this, {4, 4, 45, 41});     // Shape7
+    named(new ShapeControl(this, {36, 56, 649, 293}), "Shape6");
+    named(new ShapeControl(this, {4, 4, 45, 41}), "Shape7");
     auto* image2 = new ImageControl(this, {8, 8, 37, 33}, assets::gameIcon());
     image2->setObjectName(QStringLiteral("Image2"));
     image2->onClick([this] { guarded([this] { Image2_Click(); }); });
