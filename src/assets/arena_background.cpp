@@ -2,14 +2,15 @@
 #include "assets/assets.h"
 #include "assets/paint_kit.h"
 
-#include <QPolygonF>
-#include <QTransform>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRadialGradient>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace dustmire::assets {
 
@@ -42,98 +43,183 @@ double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b, d
     return std::sqrt(n.x() * n.x() + n.y() * n.y());
 }
 
-// How much of the pixel lies in a rubble band, 0..1, with ragged edges.
+// How much of the point lies in a rubble band, 0..1, with ragged edges.
 double rubbleAmount(double x, double y) {
     double amount = 0.0;
+    const double ragged = 0.55 + 0.9 * fractalNoise(x, y, 34.0, 4, 501u);
     for (const RubbleBand& band : bands) {
         const double d = distanceToSegment({x, y}, band.from, band.to, nullptr);
-        const double ragged = band.halfWidth * (0.55 + 0.9 * fractalNoise(x, y, 34.0, 4, 501u));
-        const double t = std::clamp((ragged - d) / 8.0 + 0.5, 0.0, 1.0);
+        const double t = std::clamp((band.halfWidth * ragged - d) / 8.0 + 0.5, 0.0, 1.0);
         amount = std::max(amount, t * t * (3.0 - 2.0 * t));
     }
     return amount;
 }
 
-// Distance to the nearest edge of a jittered Voronoi cell, and a value for the cell itself.
-struct CellEdge {
-    double distance;
-    double cellValue;
+// A smooth field sampled every few pixels and blended in between: the broad features of the
+// ground change slowly, so they need not be worked out for every pixel.
+class CoarseField {
+public:
+    template <typename Function>
+    CoarseField(Function f) : m_columns(arenaWidth / step + 2), m_rows(arenaHeight / step + 2) {
+        m_values.resize(std::size_t(m_columns * m_rows));
+        for (int j = 0; j < m_rows; ++j)
+            for (int i = 0; i < m_columns; ++i)
+                m_values[std::size_t(j * m_columns + i)] = f(double(i * step), double(j * step));
+    }
+
+    double at(int x, int y) const {
+        const int i = x / step;
+        const int j = y / step;
+        const double tx = (x % step) / double(step);
+        const double ty = (y % step) / double(step);
+        const double* row = &m_values[std::size_t(j * m_columns + i)];
+        const double top = row[0] + (row[1] - row[0]) * tx;
+        const double bottom = row[m_columns] + (row[m_columns + 1] - row[m_columns]) * tx;
+        return top + (bottom - top) * ty;
+    }
+
+private:
+    static constexpr int step = 4;
+    int m_columns;
+    int m_rows;
+    std::vector<double> m_values;
 };
 
-CellEdge voronoiEdge(double x, double y, double cell, std::uint32_t seed) {
-    const int cx = int(std::floor(x / cell));
-    const int cy = int(std::floor(y / cell));
-    QPointF points[25];
-    int ids[25][2];
-    int count = 0;
-    int nearest = 0;
-    double nearestD2 = 1e30;
-    for (int j = -2; j <= 2; ++j)
-        for (int i = -2; i <= 2; ++i) {
-            const int gx = cx + i;
-            const int gy = cy + j;
-            const QPointF p((gx + 0.1 + 0.8 * latticeValue(gx, gy, seed)) * cell,
-                            (gy + 0.1 + 0.8 * latticeValue(gx, gy, seed + 1u)) * cell);
-            const double d2 = (p.x() - x) * (p.x() - x) + (p.y() - y) * (p.y() - y);
-            if (d2 < nearestD2) {
-                nearestD2 = d2;
-                nearest = count;
+// The dried mud splits into plates: one jittered point per grid cell, each plate the area
+// nearest its point; cracks run along the borders between plates.
+class MudPlates {
+public:
+    MudPlates(double cell, std::uint32_t seed)
+        : m_cell(cell), m_columns(int(arenaWidth / cell) + 6), m_rows(int(arenaHeight / cell) + 6) {
+        for (int j = 0; j < m_rows; ++j)
+            for (int i = 0; i < m_columns; ++i) {
+                const int gx = i - margin;
+                const int gy = j - margin;
+                m_points.push_back({(gx + 0.1 + 0.8 * latticeValue(gx, gy, seed)) * cell,
+                                    (gy + 0.1 + 0.8 * latticeValue(gx, gy, seed + 1u)) * cell});
+                m_values.push_back(latticeValue(gx, gy, seed + 2u));
             }
-            ids[count][0] = gx;
-            ids[count][1] = gy;
-            points[count++] = p;
-        }
-    double edge = 1e30;
-    const QPointF p1 = points[nearest];
-    for (int k = 0; k < count; ++k) {
-        if (k == nearest)
-            continue;
-        const QPointF p2 = points[k];
-        const QPointF mid = (p1 + p2) / 2.0;
-        const QPointF dir = p2 - p1;
-        const double length = std::sqrt(dir.x() * dir.x() + dir.y() * dir.y());
-        const double d = ((mid.x() - x) * dir.x() + (mid.y() - y) * dir.y()) / length;
-        edge = std::min(edge, d);
     }
-    return {edge, latticeValue(ids[nearest][0], ids[nearest][1], seed + 2u)};
-}
+
+    // Distance from (x, y) to the border of its plate, and a value that belongs to the plate.
+    void edge(double x, double y, double* distance, double* plateValue) const {
+        const int cx = int(std::floor(x / m_cell)) + margin;
+        const int cy = int(std::floor(y / m_cell)) + margin;
+        int best[3] = {-1, -1, -1};
+        double bestD2[3] = {1e30, 1e30, 1e30};
+        for (int j = cy - 1; j <= cy + 1; ++j)
+            for (int i = cx - 1; i <= cx + 1; ++i) {
+                const int k = j * m_columns + i;
+                const QPointF& p = m_points[std::size_t(k)];
+                const double d2 = (p.x() - x) * (p.x() - x) + (p.y() - y) * (p.y() - y);
+                if (d2 < bestD2[2]) {
+                    int at = 2;
+                    while (at > 0 && d2 < bestD2[at - 1]) {
+                        best[at] = best[at - 1];
+                        bestD2[at] = bestD2[at - 1];
+                        --at;
+                    }
+                    best[at] = k;
+                    bestD2[at] = d2;
+                }
+            }
+        const QPointF& p1 = m_points[std::size_t(best[0])];
+        double nearestBorder = 1e30;
+        for (int n = 1; n < 3; ++n) {
+            const QPointF& p2 = m_points[std::size_t(best[n])];
+            const QPointF dir = p2 - p1;
+            const QPointF mid = (p1 + p2) / 2.0;
+            const double length = std::sqrt(dir.x() * dir.x() + dir.y() * dir.y());
+            nearestBorder = std::min(nearestBorder,
+                                     ((mid.x() - x) * dir.x() + (mid.y() - y) * dir.y()) / length);
+        }
+        *distance = nearestBorder;
+        *plateValue = m_values[std::size_t(best[0])];
+    }
+
+private:
+    static constexpr int margin = 2;
+    double m_cell;
+    int m_columns;
+    int m_rows;
+    std::vector<QPointF> m_points;
+    std::vector<double> m_values;
+};
+
+// A colour being worked out, in floating point.
+struct Tint {
+    double r, g, b;
+    Tint scaled(double f) const { return {r * f, g * f, b * f}; }
+    Tint towards(const Tint& o, double t) const {
+        t = std::clamp(t, 0.0, 1.0);
+        return {r + (o.r - r) * t, g + (o.g - g) * t, b + (o.b - b) * t};
+    }
+    QRgb rgb() const {
+        auto channel = [](double v) { return std::clamp(int(v + 0.5), 0, 255); };
+        return qRgb(channel(r), channel(g), channel(b));
+    }
+};
 
 void paintGround(QImage& image) {
-    const QColor darkEarth(104, 74, 48);
-    const QColor lightEarth(170, 131, 90);
-    const QColor crackColour(52, 36, 24);
-    const QColor rubbleDark(122, 104, 82);
-    const QColor rubbleLight(186, 168, 140);
+    const Tint darkEarth{104, 74, 48};
+    const Tint lightEarth{170, 131, 90};
+    const Tint crackColour{52, 36, 24};
+    const Tint rubbleDark{122, 104, 82};
+    const Tint rubbleLight{186, 168, 140};
+
+    const CoarseField broad([](double x, double y) { return fractalNoise(x, y, 96.0, 4, 11u); });
+    const CoarseField rubble([](double x, double y) { return rubbleAmount(x, y); });
+    const CoarseField wobbleX(
+        [](double x, double y) { return (valueNoise(x, y, 21.0, 13u) - 0.5) * 16.0; });
+    const CoarseField wobbleY(
+        [](double x, double y) { return (valueNoise(x, y, 21.0, 14u) - 0.5) * 16.0; });
+    const CoarseField crackWidth(
+        [](double x, double y) { return 0.6 + 1.5 * valueNoise(x, y, 30.0, 17u); });
+    const CoarseField fineCracks([](double x, double y) {
+        return std::clamp(fractalNoise(x, y, 70.0, 2, 18u) * 2.0 - 0.7, 0.0, 1.0);
+    });
+    const MudPlates plates(52.0, 15u);
+    const MudPlates chips(19.0, 16u);
+
     for (int y = 0; y < arenaHeight; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < arenaWidth; ++x) {
-            const double broad = fractalNoise(x, y, 96.0, 4, 11u);
             const double grain = latticeValue(x, y, 12u) - 0.5;
-            const double rubble = rubbleAmount(x, y);
+            const double stony = rubble.at(x, y);
 
-            // Cracks: the edges of wobbly plates of dried mud, wider and darker in places.
-            const double wx = x + (valueNoise(x, y, 21.0, 13u) - 0.5) * 16.0;
-            const double wy = y + (valueNoise(x, y, 21.0, 14u) - 0.5) * 16.0;
-            const CellEdge big = voronoiEdge(wx, wy, 52.0, 15u);
-            const CellEdge small = voronoiEdge(wx, wy, 19.0, 16u);
-            const double width = 0.6 + 1.5 * valueNoise(x, y, 30.0, 17u);
-            double crack = std::clamp((width - big.distance) / 1.2 + 0.5, 0.0, 1.0);
-            const double fineMask = std::clamp(fractalNoise(x, y, 70.0, 2, 18u) * 2.0 - 0.7, 0.0, 1.0);
-            crack = std::max(crack, 0.55 * fineMask *
-                                        std::clamp((0.55 - small.distance) / 0.8 + 0.5, 0.0, 1.0));
-            const double rim = std::clamp(1.0 - std::abs(big.distance - width - 1.8) / 1.6, 0.0, 1.0);
+            // Cracks: the borders of wobbly plates of dried mud, wider and darker in places.
+            const double wx = x + wobbleX.at(x, y);
+            const double wy = y + wobbleY.at(x, y);
+            double plateEdge, plateValue;
+            plates.edge(wx, wy, &plateEdge, &plateValue);
+            const double width = crackWidth.at(x, y);
+            double crack = std::clamp((width - plateEdge) / 1.2 + 0.5, 0.0, 1.0);
+            // Finer cracks split the plates into chips in some places only.
+            const double fine = fineCracks.at(x, y);
+            double chipShade = 0.0;
+            if (fine > 0.0) {
+                double chipEdge, chipValue;
+                chips.edge(wx, wy, &chipEdge, &chipValue);
+                crack = std::max(crack,
+                                 0.55 * fine * std::clamp((0.55 - chipEdge) / 0.8 + 0.5, 0.0, 1.0));
+                chipShade = 0.08 * fine * (chipValue - 0.5);
+            }
+            const double rim = std::clamp(1.0 - std::abs(plateEdge - width - 1.8) / 1.6, 0.0, 1.0);
 
-            QColor earth = mix(darkEarth, lightEarth, broad * 1.2 - 0.1);
-            earth = shade(earth, 0.93 + 0.14 * big.cellValue + 0.06 * small.cellValue + grain * 0.10);
-            earth = shade(earth, 1.0 + 0.07 * rim);
-            // A plate darkens slightly towards its edges, where it curls up from the ground.
-            earth = shade(earth, 0.94 + 0.06 * std::clamp(big.distance / 10.0, 0.0, 1.0));
-            earth = mix(earth, crackColour, crack * (1.0 - 0.85 * rubble));
+            // A plate is lighter on its raised rim and darkens a little towards its border,
+            // where it curls up from the ground.
+            const double light = (0.96 + 0.14 * plateValue + chipShade + grain * 0.10) *
+                                 (1.0 + 0.07 * rim) *
+                                 (0.94 + 0.06 * std::clamp(plateEdge / 10.0, 0.0, 1.0));
+            Tint earth = darkEarth.towards(lightEarth, broad.at(x, y) * 1.2 - 0.1).scaled(light);
+            earth = earth.towards(crackColour, crack * (1.0 - 0.85 * stony));
 
-            QColor stones = mix(rubbleDark, rubbleLight,
-                                fractalNoise(x, y, 7.0, 3, 19u) * 1.3 - 0.15 + grain * 0.9);
-            const QColor pixel = mix(earth, stones, rubble * 0.85);
-            line[x] = pixel.rgb();
+            if (stony > 0.0) {
+                const Tint gravel = rubbleDark.towards(
+                    rubbleLight, valueNoise(x, y, 5.0, 19u) * 1.3 - 0.15 + grain * 0.9);
+                earth = earth.towards(gravel, stony * 0.85);
+            }
+            line[x] = earth.rgb();
         }
     }
 }
@@ -161,7 +247,8 @@ void paintStone(QPainter& painter, Dice& dice, const QPointF& centre, double rad
     const double angle = dice.range(0.0, 180.0);
     const int grey = 112 + dice.below(90);
     const int warm = dice.below(26);
-    const QColor stone(grey + warm / 2, grey - 6 + warm / 3 - dice.below(8), grey - 16 - dice.below(16));
+    const QColor stone(grey + warm / 2, grey - 6 + warm / 3 - dice.below(8),
+                       grey - 16 - dice.below(16));
     const QPainterPath outline = stoneOutline(dice, radius, squash);
 
     painter.save();
@@ -190,11 +277,12 @@ void paintStones(QImage& image) {
         const QPointF along = band.to - band.from;
         const double length = std::sqrt(along.x() * along.x() + along.y() * along.y());
         const QPointF normal(-along.y() / length, along.x() / length);
-        const int count = int(length * 2.2);
+        const int count = int(length * 1.7);
         for (int i = 0; i < count; ++i) {
             const double t = dice.unit();
             const double spread = (dice.unit() + dice.unit() + dice.unit() - 1.5) / 1.5;
-            const QPointF centre = band.from + along * t + normal * (spread * band.halfWidth * 1.15);
+            const QPointF centre =
+                band.from + along * t + normal * (spread * band.halfWidth * 1.15);
             const double big = dice.unit();
             const double radius = 1.0 + 5.5 * big * big * big * (1.0 - std::abs(spread) * 0.6);
             paintStone(painter, dice, centre, radius);

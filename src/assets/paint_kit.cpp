@@ -13,11 +13,17 @@ std::uint32_t Dice::next() {
     return m_state;
 }
 
-double Dice::unit() { return (next() >> 8) / 16777216.0; }
+double Dice::unit() {
+    return (next() >> 8) / 16777216.0;
+}
 
-double Dice::range(double low, double high) { return low + (high - low) * unit(); }
+double Dice::range(double low, double high) {
+    return low + (high - low) * unit();
+}
 
-int Dice::below(int count) { return count <= 0 ? 0 : int(next() % std::uint32_t(count)); }
+int Dice::below(int count) {
+    return count <= 0 ? 0 : int(next() % std::uint32_t(count));
+}
 
 double latticeValue(int x, int y, std::uint32_t seed) {
     std::uint32_t h = seed ^ (std::uint32_t(x) * 0x27d4eb2du) ^ (std::uint32_t(y) * 0x165667b1u);
@@ -31,7 +37,9 @@ double latticeValue(int x, int y, std::uint32_t seed) {
 
 namespace {
 
-double smooth(double t) { return t * t * (3.0 - 2.0 * t); }
+double smooth(double t) {
+    return t * t * (3.0 - 2.0 * t);
+}
 
 } // namespace
 

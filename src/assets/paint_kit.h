@@ -14,9 +14,9 @@ class Dice {
 public:
     explicit Dice(std::uint32_t seed) : m_state(seed ? seed : 0x9e3779b9u) {}
     std::uint32_t next();
-    double unit();                       // uniform in [0, 1)
+    double unit();                         // uniform in [0, 1)
     double range(double low, double high); // uniform in [low, high)
-    int below(int count);                // 0 .. count - 1
+    int below(int count);                  // 0 .. count - 1
 
 private:
     std::uint32_t m_state;
