@@ -1,6 +1,8 @@
 // Rectangle copy and masked copy between RGB32 surfaces, clipped to both.
 #include "presentation/surface.h"
 
+#include "presentation/masked_rows.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,7 +12,6 @@ namespace {
 
 // RGB32 keeps its alpha byte at 0xff; Qt relies on that when it paints or converts the image.
 constexpr quint32 opaque = 0xff000000u;
-constexpr quint32 colourBits = 0x00ffffffu;
 
 } // namespace
 
@@ -49,19 +50,6 @@ bool clip(Clip& c, int dstW, int dstH, int srcW, int srcH) {
     c = {static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(sx),
          static_cast<int>(sy), static_cast<int>(w),  static_cast<int>(h)};
     return true;
-}
-
-// One scan line of the masked copy: a branch-free select that the compiler turns into vector
-// compares and blends. Built twice, for AVX2 and for plain x86-64, and picked at load time;
-// the source and destination rows never overlap (the caller sees to that).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void maskedRow(quint32* __restrict d, const quint32* __restrict s, int n) {
-    for (int x = 0; x < n; ++x) {
-        const quint32 pixel = s[x];
-        d[x] = (pixel & colourBits) != 0 ? pixel | opaque : d[x];
-    }
 }
 
 // Rows of the two rectangles share memory only when both are in one image.
@@ -111,9 +99,8 @@ void drawMasked(Surface& dst, int dx, int dy, int w, int h, const Surface& src, 
     const qsizetype toStride = to.bytesPerLine() / 4;
     const quint32* s =
         reinterpret_cast<const quint32*>(from.constBits()) + c.sy * fromStride + c.sx;
-    d += c.dy * toStride + c.dx;
-    for (int y = 0; y < c.h; ++y, s += fromStride, d += toStride)
-        maskedRow(d, s, c.w);
+    drawMaskedRows({d + c.dy * toStride + c.dx, toStride, s, fromStride, c.w, c.h},
+                   fastestMaskedLoop());
 }
 
 } // namespace dustmire
