@@ -5,7 +5,9 @@
 #include "runtime/run_time_error.h"
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QFile>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -53,6 +55,8 @@ void WavPlayer::play(const QString& fileName) {
             m_fallback();
         return;
     }
+    if (QMediaDevices::audioOutputs().isEmpty())
+        return; // no audio device or no sound server: the game goes on in silence
     QSoundEffect* effect = effectFor(path);
     m_current = effect;
     if (effect->status() == QSoundEffect::Error) {
