@@ -8,6 +8,17 @@
 
 namespace dustmire {
 
+namespace {
+
+// A one-pixel green line just inside the box; on a high-dpi screen it scales with the window.
+void drawFrame(QPainter& painter, const QRect& box) {
+    painter.setPen(QPen(QColor(gameGreen), 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+} // namespace
+
 QFont gameFont(Face face, int pixelSize) {
     QFont font;
     switch (face) {
@@ -55,8 +66,7 @@ ShapeControl::ShapeControl(QWidget* parent, QRect place) : QWidget(parent) {
 
 void ShapeControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setPen(QPen(QColor(gameGreen), 0)); // cosmetic: one device pixel per logical pixel
-    painter.drawRect(0, 0, width() - 1, height() - 1);
+    drawFrame(painter, rect());
 }
 
 ImageControl::ImageControl(QWidget* parent, QRect place, QImage picture)
@@ -81,8 +91,7 @@ void ImageControl::paintEvent(QPaintEvent*) {
     }
     // A fixed single border takes one pixel on each side; the picture fills what is inside.
     painter.drawImage(box.adjusted(1, 1, -1, -1), m_picture);
-    painter.setPen(QPen(QColor(gameGreen), 0));
-    painter.drawRect(0, 0, width() - 1, height() - 1);
+    drawFrame(painter, box);
 }
 
 void ImageControl::mousePressEvent(QMouseEvent* event) {
