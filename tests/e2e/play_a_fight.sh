@@ -72,6 +72,7 @@ for _ in $(seq 100); do
 done
 [[ -s $work/display ]] || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$work/display")
+export QT_QPA_PLATFORM=xcb # whatever the test run chose for the unit tests
 
 export PULSE_RUNTIME_PATH=$work/pulse
 mkdir -p "$PULSE_RUNTIME_PATH"
