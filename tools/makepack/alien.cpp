@@ -36,9 +36,15 @@ void paintArm(QPainter& painter, const QPointF& shoulder, double phase, bool far
     const QPointF elbow = kneeFor(shoulder, hand, 11.0, true);
     const QColor colour = far ? assets::shade(skin, 0.7) : skin;
     paintLimb(painter, QPolygonF({shoulder, elbow, hand}), colour, 2.6, outline);
-    painter.setPen(QPen(QColor(230, 226, 200), 1.0, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(QColor(60, 56, 40), 1.2, Qt::SolidLine, Qt::RoundCap));
     for (int k = -1; k <= 1; ++k)
-        painter.drawLine(hand, hand + QPointF(-3.5, 1.5 + k * 1.8));
+        painter.drawLine(hand, hand + QPointF(-3.2, 1.8 + k * 1.6));
+    painter.setPen(QPen(QColor(226, 220, 190), 0.6, Qt::SolidLine, Qt::RoundCap));
+    for (int k = -1; k <= 1; ++k)
+        painter.drawLine(hand + QPointF(-1.2, 0.7 + k * 0.6), hand + QPointF(-3.2, 1.8 + k * 1.6));
+    painter.setPen(QPen(outline, 0.7));
+    painter.setBrush(colour);
+    painter.drawEllipse(hand, 1.8, 1.6);
 }
 
 } // namespace
@@ -72,6 +78,8 @@ void paintAlien(QPainter& painter, const CreatureFrame& frame) {
                          QPointF(34 + k * 0.8, 34 + k * 3.8 + bob));
 
     paintLeg(painter, hip, phase, false);
+
+    paintLimb(painter, QPolygonF({QPointF(22, 25 + bob), QPointF(27, 33 + bob)}), skin, 3.5, outline);
 
     // The great skull, swept back, with slanted dark eyes and a thin mouth.
     QPainterPath head;
