@@ -15,6 +15,7 @@ public:
 
     int width() const { return m_image.width(); }
     int height() const { return m_image.height(); }
+    QSize size() const { return m_image.size(); }
     bool isNull() const { return m_image.isNull(); }
     const QImage& image() const { return m_image; }
     QImage& image() { return m_image; }
