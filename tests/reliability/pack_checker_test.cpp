@@ -35,13 +35,10 @@ void writeSheet(const QDir& dir, const QString& name, int w, int h, int columns,
     ASSERT_TRUE(sheet.save(dir.filePath(name), "PNG"));
 }
 
+// The smallest valid WAV file: a PCM header and no samples.
 QByteArray wav() {
-    QByteArray bytes("RIFF");
-    bytes += QByteArray::fromHex("24000000") + "WAVEfmt " +
-             QByteArray::fromHex("10000000010001004"
-                                 "0"
-                                 "1f0000803e0000020010006461746100000000");
-    return bytes;
+    return QByteArray::fromHex("524946462400000057415645666d74201000000001000100401f0000803e0000"
+                               "020010006461746100000000");
 }
 
 QString opponentText(const QString& w, const QString& h, const QString& speed,
