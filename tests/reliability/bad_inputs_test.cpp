@@ -49,7 +49,7 @@ QByteArray hugeBitmapHeader() {
     };
     bytes[0] = 'B';
     bytes[1] = 'M';
-    put32(2, 54 + 60000ull * 60000 * 3 > 0xffffffffu ? 0xffffffffu : 0);
+    put32(2, static_cast<quint32>(bytes.size()));
     put32(10, 54);
     put32(14, 40);
     put32(18, 60000);
@@ -137,7 +137,7 @@ TEST_P(BadInputs, StopTheGameWithTheReport) {
     if (c.choose)
         environment << QStringLiteral("DUSTMIRE_CHOOSE_ROW=0");
     const QString game = qEnvironmentVariable("DUSTMIRE_BIN_DIR") + QStringLiteral("/dustmire");
-    const auto result = testing::runChild(game, {}, dir.path(), environment, 20.0);
+    const auto result = child::runChild(game, {}, dir.path(), environment, 20.0);
 
     ASSERT_TRUE(result.finished) << "the game did not stop";
     EXPECT_EQ(result.exitStatus, 1);

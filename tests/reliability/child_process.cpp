@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace dustmire::testing {
+namespace dustmire::child {
 
 ChildResult runChild(const QString& program, const QStringList& arguments, const QString& folder,
                      const QStringList& environment, double limitSeconds) {
@@ -83,4 +83,4 @@ ChildResult runChild(const QString& program, const QStringList& arguments, const
     return result;
 }
 
-} // namespace dustmire::testing
+} // namespace dustmire::child

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace dustmire::testing {
+namespace dustmire::child {
 
 struct ChildResult {
     bool finished = false; // false when it had to be killed after the time limit
@@ -19,4 +19,4 @@ struct ChildResult {
 ChildResult runChild(const QString& program, const QStringList& arguments, const QString& folder,
                      const QStringList& environment, double limitSeconds);
 
-} // namespace dustmire::testing
+} // namespace dustmire::child
