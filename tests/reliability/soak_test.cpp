@@ -89,7 +89,9 @@ TEST(Soak, TwoHundredThousandTicksKeepEveryInvariant) {
     for (int step = 0; step < 200000; ++step) {
         const FightState& s = fight.state();
         const int roll = static_cast<int>(events() % 100);
-        if (roll < 45 && s.tmrAlien > 0)
+        if (s.alienX != 0 && s.alienX <= 110)
+            fight.lblStart_Click(); // keeps the opponent clear of the player's patch
+        else if (roll < 45 && s.tmrAlien > 0)
             fight.tmrAlien_Timer();
         else if (roll < 55 && s.tmrPopadan > 0)
             fight.tmrPopadan_Timer();
@@ -97,8 +99,8 @@ TEST(Soak, TwoHundredThousandTicksKeepEveryInvariant) {
             fight.tmrMy_Timer();
         else if (roll < 70)
             fight.imgGun_Click(static_cast<int16>(events() % 6));
-        else if (roll < 72 || (s.alienX != 0 && s.alienX <= 110))
-            fight.lblStart_Click(); // also keeps the opponent clear of the player's patch
+        else if (roll < 72)
+            fight.lblStart_Click();
         else if (roll < 74)
             fight.PicArena_MouseMove(static_cast<float>(events() % 641),
                                      static_cast<float>(events() % 285));
