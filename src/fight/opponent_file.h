@@ -3,6 +3,7 @@
 
 #include "runtime/int16.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace dustmire {
@@ -21,7 +22,14 @@ struct OpponentData {
 // characters; 13 an integer item of exactly 10 characters or not a number; 6 out of range.
 OpponentData readOpponentFile(const QString& path);
 
-// Converts the value part of an integer item as the game does; throws 13 or 6 as above.
+// The same from the file's bytes already in memory; `fileName` only names it in reports.
+OpponentData parseOpponentFile(const QByteArray& bytes, const QString& fileName);
+
+// Length of the label that opens every item; only its length matters.
+constexpr int opponentLabelLength = 10;
+
+// Converts the value part of an integer item: a decimal whole number, optionally signed, with
+// blanks around it. Throws 13 when it is no such number, 6 when it is outside the 16-bit range.
 int16 parseIntegerValue(const QString& text);
 
 } // namespace dustmire

@@ -8,6 +8,7 @@ namespace dustmire {
 
 // Reads fields one after another from the raw bytes of a text file in code page 1251:
 // - blanks (spaces and tabs) before a field are skipped, as are blank lines between fields;
+// - after a comma the next field may be empty: a line end or the end of the file ends it;
 // - a field that begins with a double quote runs to the next double quote; the quotes are
 //   dropped and it may hold commas; anything between the closing quote and the next comma or
 //   line end is dropped;
@@ -29,11 +30,16 @@ public:
     const QString& fileName() const { return m_fileName; }
 
 private:
+    qsizetype lineEndLength(qsizetype pos) const;
+    void skipBlanks();
+    void consumeLineEnd();
+
     QByteArray m_bytes;
     QString m_fileName;
     qsizetype m_pos = 0;
     int m_line = 1;
     int m_fieldLine = 0;
+    bool m_afterComma = false; // the last field ended with a comma
 };
 
 } // namespace dustmire

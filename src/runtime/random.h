@@ -23,7 +23,9 @@ public:
     float next() override;
 
 private:
-    std::uint32_t m_state;
+    std::uint32_t step();
+
+    std::uint64_t m_state = 0;
 };
 
 } // namespace dustmire

@@ -1,1 +1,37 @@
-// Reads the opponent catalogue.
+// Reads the opponent catalogue: records of two fields, the name and the data-file path.
+#include "selection/catalogue.h"
+
+#include "runtime/field_reader.h"
+#include "runtime/game_files.h"
+#include "runtime/run_time_error.h"
+
+namespace dustmire {
+
+Catalogue parseCatalogue(const QByteArray& bytes, const QString& fileName) {
+    Catalogue catalogue;
+    FieldReader reader(bytes, fileName);
+    // The end of the file is looked for only after a whole record, so the first record is
+    // always read and a file that ends inside a record fails.
+    for (int record = 1;; ++record) {
+        try {
+            catalogue.names << reader.readField();
+            if (record > catalogueCapacity) {
+                throw RunTimeError(ErrorNumber::SubscriptRange,
+                                   {fileName, record, 0, reader.line()},
+                                   QStringLiteral("at most %1 opponents").arg(catalogueCapacity));
+            }
+            catalogue.opponentFiles[static_cast<std::size_t>(record)] = reader.readField();
+        } catch (RunTimeError& error) {
+            error.at({fileName, record, 0, 0});
+            throw;
+        }
+        if (reader.atEnd())
+            return catalogue;
+    }
+}
+
+Catalogue readCatalogue(const QString& fileName) {
+    return parseCatalogue(readGameFile(fileName), fileName);
+}
+
+} // namespace dustmire
