@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+#ifdef DUSTMIRE_TEST_SOURCE_DIR
+    if (!qEnvironmentVariableIsSet("DUSTMIRE_SOURCE_DIR"))
+        qputenv("DUSTMIRE_SOURCE_DIR", DUSTMIRE_TEST_SOURCE_DIR);
+    if (!qEnvironmentVariableIsSet("DUSTMIRE_BIN_DIR"))
+        qputenv("DUSTMIRE_BIN_DIR", DUSTMIRE_TEST_BIN_DIR);
+#endif
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,1 +1,223 @@
-// The fight: set-up, start, walk, moves, shots, weapons and both animations.
+// The fight: set-up, the drawing steps, the start, the aim cursor and the weapon choice.
+#include "fight/fight.h"
+
+#include "fight/number_text.h"
+#include "fight/weapons.h"
+
+#include <algorithm>
+
+namespace dustmire {
+
+namespace {
+
+const QString& chooseWeaponText() {
+    static const QString text = QStringLiteral("Выберите оружие");
+    return text;
+}
+
+// A side for a work surface that must hold `wanted` pixels: never negative, never huge.
+int workSide(int wanted) {
+    return std::clamp(wanted, 0, Fight::maxWorkSide);
+}
+
+} // namespace
+
+Fight::Fight(GameState& game, Random& random, Sound& sound, Messages& messages,
+             const FightPictures& pictures)
+    : m_game(game), m_random(random), m_sound(sound), m_messages(messages),
+      m_background(arenaWidth, arenaHeight, arenaColour),
+      m_picArena(arenaWidth, arenaHeight, arenaColour), m_picMyBack(myPatchWidth, myPatchHeight),
+      m_picMy(pictures.playerSheet), m_picMyMask(myCellWidth, myCellHeight) {
+    const Surface background(pictures.arena);
+    copyRect(m_background, 0, 0, background.width(), background.height(), background, 0, 0);
+    copyRect(m_picArena, 0, 0, background.width(), background.height(), background, 0, 0);
+    // Room for the longest log (150 characters and one line) and any health figure, so that
+    // writing them later needs no new memory.
+    m_controls.lblMessageText.reserve(512);
+    m_controls.lblHealthText.reserve(16);
+}
+
+void Fight::setUp(const OpponentData& opponent, const Surface& sheet) {
+    m_game.alienW = opponent.width;
+    m_game.alienH = opponent.height;
+    m_game.alienSpeed = opponent.speed;
+    m_game.alienFrames = opponent.frames;
+    m_state.alienMaxHealth = opponent.health;
+    m_game.alienPicPath = opponent.picturePath;
+    m_picAlien = sheet;
+
+    // The work surfaces are sized once here, so that no tick ever allocates. The frame surface
+    // needs no more than the sheet can fill: the rest of a frame would stay black (transparent).
+    const int width = opponent.width;
+    const int height = opponent.height;
+    m_picBack = Surface(workSide(width + alienPatchMargin), workSide(height + alienPatchMargin));
+    m_picAlienMask = Surface(workSide(std::min(width, m_picAlien.width())),
+                             workSide(std::min(height, m_picAlien.height())));
+    // Hold the background under the opponent's resting place (0, 0) from the start, so that a
+    // first restore (a hit before the first start) puts back the arena, not a blank block.
+    copyRect(m_picBack, 0, 0, m_picBack.width(), m_picBack.height(), m_picArena, 0, 0);
+
+    m_random.randomize();
+
+    m_state.myFrameRow = 2;
+    m_state.weaponChosen = 0;
+    m_state.alienDY = 0;
+    m_state.alienTurn = -1;
+    m_state.myX = 30;
+    m_state.myY = 105;
+    m_state.alienHealth = m_state.alienMaxHealth;
+    m_state.armorResist = 40;
+    m_state.armorThreshold = 6;
+    m_state.dmgMin = 18;
+    m_state.dmgMax = 26;
+
+    writeNumber(m_controls.lblHealthText, m_state.alienMaxHealth);
+
+    SaveMyBack();
+    LoadMyFrame();
+    SaveMyBack();
+    DrawMy();
+}
+
+// ---- Drawing steps -------------------------------------------------------------------------
+
+void Fight::SaveAlienBack() {
+    const int16 width = add16(m_game.alienW, alienPatchMargin);
+    const int16 height = add16(m_game.alienH, alienPatchMargin);
+    copyRect(m_picBack, 0, 0, width, height, m_picArena, m_state.alienX, m_state.alienY);
+}
+
+void Fight::RestoreAlienBack() {
+    const int16 width = add16(m_game.alienW, alienPatchMargin);
+    const int16 height = add16(m_game.alienH, alienPatchMargin);
+    copyRect(m_picArena, m_state.alienX, m_state.alienY, width, height, m_picBack, 0, 0);
+    markDirty(m_state.alienX, m_state.alienY, width, height);
+}
+
+int16 Fight::alienRowRead() const {
+    // A wound stage beyond the sheet's last row shows that row, its most wounded picture.
+    const int16 height = m_game.alienH;
+    if (height <= 0)
+        return m_state.alienWound;
+    const int lastRow = std::max(m_picAlien.height() / height - 1, 0);
+    return static_cast<int16>(std::min<int>(m_state.alienWound, lastRow));
+}
+
+void Fight::LoadAlienFrame() {
+    const int16 sx = mul16(m_state.alienFrame, m_game.alienW);
+    const int16 sy = mul16(alienRowRead(), m_game.alienH);
+    copyRect(m_picAlienMask, 0, 0, m_game.alienW, m_game.alienH, m_picAlien, sx, sy);
+}
+
+void Fight::DrawAlien() {
+    drawMasked(m_picArena, m_state.alienX, m_state.alienY, m_game.alienW, m_game.alienH,
+               m_picAlienMask, 0, 0);
+    markDirty(m_state.alienX, m_state.alienY, m_game.alienW, m_game.alienH);
+}
+
+void Fight::SaveMyBack() {
+    copyRect(m_picMyBack, 0, 0, myPatchWidth, myPatchHeight, m_picArena, m_state.myX, m_state.myY);
+}
+
+void Fight::RestoreMyBack() {
+    copyRect(m_picArena, m_state.myX, m_state.myY, myPatchWidth, myPatchHeight, m_picMyBack, 0, 0);
+    markDirty(m_state.myX, m_state.myY, myPatchWidth, myPatchHeight);
+}
+
+void Fight::LoadMyFrame() {
+    const int16 sx = mul16(m_state.myFrameCol, myCellWidth);
+    const int16 sy = mul16(m_state.myFrameRow, myCellHeight);
+    copyRect(m_picMyMask, 0, 0, myCellWidth, myCellHeight, m_picMy, sx, sy);
+}
+
+void Fight::DrawMy() {
+    drawMasked(m_picArena, m_state.myX, m_state.myY, myCellWidth, myCellHeight, m_picMyMask, 0, 0);
+    markDirty(m_state.myX, m_state.myY, myCellWidth, myCellHeight);
+}
+
+// ---- Changed rectangles ----------------------------------------------------------------------
+
+void Fight::markDirty(int x, int y, int width, int height) {
+    const QRect changed = QRect(x, y, width, height) & QRect(0, 0, arenaWidth, arenaHeight);
+    if (changed.isEmpty())
+        return;
+    for (int i = 0; i < m_dirtyCount; ++i) {
+        if (m_dirty[i].intersects(changed)) {
+            m_dirty[i] |= changed;
+            return;
+        }
+    }
+    if (m_dirtyCount < maxDirty) {
+        m_dirty[m_dirtyCount++] = changed;
+        return;
+    }
+    // Full: grow the rectangle that grows least.
+    int best = 0;
+    long long bestArea = -1;
+    for (int i = 0; i < maxDirty; ++i) {
+        const QRect merged = m_dirty[i] | changed;
+        const long long area = static_cast<long long>(merged.width()) * merged.height();
+        if (bestArea < 0 || area < bestArea) {
+            best = i;
+            bestArea = area;
+        }
+    }
+    m_dirty[best] |= changed;
+}
+
+int Fight::takeDirtyRects(std::array<QRect, maxDirty>& out) {
+    const int count = m_dirtyCount;
+    for (int i = 0; i < count; ++i)
+        out[i] = m_dirty[i];
+    m_dirtyCount = 0;
+    return count;
+}
+
+// ---- Start, aim cursor, weapon choice -----------------------------------------------------
+
+void Fight::lblStart_Click() {
+    if (m_state.weaponChosen != -1) {
+        m_game.msgButton = QStringLiteral("OK");
+        m_game.msgText = chooseWeaponText();
+        m_messages.showMessage();
+        return;
+    }
+    if (m_alienOnArena) {
+        // Starting again: take the opponent off the arena and end a knock-back first, so no
+        // image of it stays behind and only the walk moves it.
+        RestoreAlienBack();
+        m_state.tmrPopadan = 0;
+        m_state.hitTick = 0;
+    }
+    m_state.alienY = 110;
+    m_state.alienX = 650;
+    m_state.tmrAlien = m_game.alienSpeed;
+    SaveAlienBack();
+    m_controls.lblHealthVisible = true;
+    m_alienOnArena = true;
+}
+
+void Fight::PicArena_MouseMove(float x, float y) {
+    const int16 right = add16(m_state.alienX, m_game.alienW);
+    const int16 bottom = add16(m_state.alienY, m_game.alienH);
+    const bool over = x > m_state.alienX && x < right && y > m_state.alienY && y < bottom;
+    m_controls.arenaPointer = over ? 2 : 0;
+}
+
+void Fight::imgGun_Click(int16 index) {
+    if (m_state.tmrAlien == 0 && index >= 0 && index < weaponCount) {
+        m_controls.gunBorder.fill(0);
+        m_controls.gunBorder[static_cast<size_t>(index)] = 1;
+        const Weapon& weapon = weaponCatalogue()[static_cast<size_t>(index)];
+        m_state.dmgMin = weapon.dmgMin;
+        m_state.dmgMax = weapon.dmgMax;
+        m_state.myFrameRow = weapon.poseRow;
+        m_controls.txtInfoGunText = weapon.description;
+    }
+    m_state.weaponChosen = -1;
+    RestoreMyBack();
+    LoadMyFrame();
+    DrawMy();
+}
+
+} // namespace dustmire

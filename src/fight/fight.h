@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fight/fight_state.h"
+#include "fight/opponent_file.h"
 #include "fight/ports.h"
 #include "presentation/surface.h"
 #include "shell/game_state.h"
@@ -23,6 +24,18 @@ class Fight {
 public:
     static constexpr int arenaWidth = 641;
     static constexpr int arenaHeight = 285;
+    static constexpr QRgb arenaColour = 0xff008080; // teal around the background picture
+
+    // The player figure: sheet cells and the patch saved under it.
+    static constexpr int myCellWidth = 50;
+    static constexpr int myCellHeight = 61;
+    static constexpr int myPatchWidth = 75;
+    static constexpr int myPatchHeight = 86;
+    // How much wider and taller than a frame the patch saved under the opponent is.
+    static constexpr int alienPatchMargin = 25;
+    // The longest side a work surface is given: the opponent never stands so far off the arena
+    // that stored pixels beyond it could come back onto the arena.
+    static constexpr int maxWorkSide = 4096;
 
     Fight(GameState& game, Random& random, Sound& sound, Messages& messages,
           const FightPictures& pictures);
@@ -37,6 +50,11 @@ public:
     void Form_KeyDown(int16 keyCode, int16 shift);
     void imgGun_Click(int16 index);
     void AppendLog(const QString& line);
+
+    // The part of Form_Load after the opponent's file and sheet are read: stores the opponent,
+    // sizes the work surfaces, seeds the generator, sets the fight variables and draws the
+    // player. Form_Load calls it; tests call it with an opponent made in memory.
+    void setUp(const OpponentData& opponent, const Surface& sheet);
 
     // Drawing steps.
     void SaveAlienBack();
@@ -56,6 +74,8 @@ public:
     const Surface& arena() const { return m_picArena; }
     const Surface& arenaBackground() const { return m_background; } // the arena before any figure
     const Surface& alienSheet() const { return m_picAlien; }
+    const Surface& alienFrameSurface() const { return m_picAlienMask; } // the frame drawn next
+    const Surface& myFrameSurface() const { return m_picMyMask; }       // the frame drawn next
 
     // The arena rectangles changed since the last call, for the window to repaint; at most
     // maxDirty, merged when more. Returns the count; fills `out`.
@@ -63,7 +83,13 @@ public:
     int takeDirtyRects(std::array<QRect, maxDirty>& out);
 
 private:
-    void showArena(const QRect& changed);
+    void markDirty(int x, int y, int width, int height);
+    void move(int16 keyCode);
+    void shoot();
+    void redrawMy();
+    void appendHitLine(int16 damage);
+    void cutLogIfLong();
+    int16 alienRowRead() const;
 
     GameState& m_game;
     Random& m_random;
@@ -72,6 +98,7 @@ private:
 
     FightState m_state;
     FightControls m_controls;
+    bool m_alienOnArena = false; // set by the first start; the opponent is drawn from then on
 
     Surface m_background;
     Surface m_picArena;

@@ -42,15 +42,15 @@ QString resolveGameFile(const QString& name) {
     if (driveLetter.match(path).hasMatch())
         notFound(name, QStringLiteral("no such drive"));
 
-    if (QDir::isAbsolutePath(path)) {
+    // Tested by hand: Qt would take a leading ':' for one of its built-in resources.
+    if (path.startsWith(QLatin1Char('/'))) {
         const QFileInfo info(path);
         if (!info.isFile())
             notFound(name);
         return info.absoluteFilePath();
     }
 
-    // Relative to the current folder, one component at a time; an absolute start also keeps
-    // Qt from reading a leading ':' as one of its resource paths.
+    // Relative to the current folder, one component at a time.
     QString found = QDir::currentPath();
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& part : parts) {

@@ -1,0 +1,178 @@
+// The opponent data file: six labelled items, the value conversion and each way it fails.
+#include "fight/opponent_file.h"
+
+#include "runtime/run_time_error.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace dustmire {
+namespace {
+
+using testing::TempCurrentFolder;
+
+const QByteArray workedExample = "Width    =64\r\n"
+                                 "Height   =80\r\n"
+                                 "Speed    =60\r\n"
+                                 "Frames   =4\r\n"
+                                 "Health   =150\r\n"
+                                 "Picture  =monsters\\rat.bmp\r\n";
+
+RunTimeError opponentError(const QByteArray& bytes) {
+    try {
+        parseOpponentFile(bytes, "rat.txt");
+    } catch (const RunTimeError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no error";
+    return RunTimeError(ErrorNumber::InvalidCall);
+}
+
+TEST(OpponentFile, ReadsTheSixItemsOfAnOpponent) {
+    TempCurrentFolder folder;
+    folder.write("rat.txt", workedExample);
+    const OpponentData data = readOpponentFile("rat.txt");
+    EXPECT_EQ(data.width, 64);
+    EXPECT_EQ(data.height, 80);
+    EXPECT_EQ(data.speed, 60);
+    EXPECT_EQ(data.frames, 4);
+    EXPECT_EQ(data.health, 150);
+    EXPECT_EQ(data.picturePath, QStringLiteral("monsters\\rat.bmp"));
+}
+
+TEST(OpponentFile, FindsTheFileThroughBackslashesAndAnotherLetterCase) {
+    TempCurrentFolder folder;
+    folder.write("Monsters/Rat.TXT", workedExample);
+    EXPECT_EQ(readOpponentFile("monsters\\rat.txt").health, 150);
+}
+
+TEST(OpponentFile, CountsOnlyTheLengthOfTheLabel) {
+    const QByteArray bytes = "Width    =64\nHeight   =80\nSpeed    =60\nFrames:    4\n"
+                             "\xC7\xE4\xEE\xF0\xEE\xE2\xFC\xE5:  -7\nPic: - - -r.bmp\n";
+    const OpponentData data = parseOpponentFile(bytes, "rat.txt");
+    EXPECT_EQ(data.frames, 4);
+    EXPECT_EQ(data.health, -7);
+    EXPECT_EQ(data.picturePath, QStringLiteral("r.bmp"));
+}
+
+TEST(OpponentFile, GivesAnEmptyPathForAPathItemOfExactlyTenCharacters) {
+    QByteArray bytes = workedExample;
+    bytes.replace("Picture  =monsters\\rat.bmp", "Picture  =");
+    EXPECT_EQ(parseOpponentFile(bytes, "rat.txt").picturePath, QString());
+}
+
+TEST(OpponentFile, ReadsTwoItemsOnOneLineAsOnTwoLines) {
+    const QByteArray bytes = "Width    =64,Height   =80\nSpeed    =60, Frames   =4\n"
+                             "Health   =150,\"Picture  =a, b.bmp\"\n";
+    const OpponentData data = parseOpponentFile(bytes, "rat.txt");
+    EXPECT_EQ(data.width, 64);
+    EXPECT_EQ(data.height, 80);
+    EXPECT_EQ(data.frames, 4);
+    EXPECT_EQ(data.picturePath, QStringLiteral("a, b.bmp"));
+}
+
+TEST(OpponentFile, IgnoresEverythingAfterTheSixthItem) {
+    const OpponentData data =
+        parseOpponentFile(workedExample + "Extra\n\"unclosed\nx,y,z\n", "rat.txt");
+    EXPECT_EQ(data.picturePath, QStringLiteral("monsters\\rat.bmp"));
+}
+
+struct FailureCase {
+    const char* what;
+    QByteArray from; // replaced in the worked example
+    QByteArray to;
+    ErrorNumber number;
+    int item;
+    int line;
+};
+
+TEST(OpponentFile, FailsWithTheNumberFileAndItem) {
+    const FailureCase cases[] = {
+        {"fewer than six items", "Picture  =monsters\\rat.bmp\r\n", "", ErrorNumber::PastEndOfFile,
+         6, 6},
+        {"an empty file", workedExample, "", ErrorNumber::PastEndOfFile, 1, 1},
+        {"an item shorter than its label", "Speed    =60", "Speed=60", ErrorNumber::InvalidCall, 3,
+         3},
+        {"a picture item shorter than its label", "Picture  =monsters\\rat.bmp",
+         "Pic=", ErrorNumber::InvalidCall, 6, 6},
+        {"an integer item of just the label", "Frames   =4",
+         "Frames   =", ErrorNumber::TypeMismatch, 4, 4},
+        {"an integer item of the label and blanks", "Frames   =4",
+         "Frames   =   ", ErrorNumber::TypeMismatch, 4, 4},
+        {"not a number", "Height   =80", "Height   =eighty", ErrorNumber::TypeMismatch, 2, 2},
+        {"a fraction", "Height   =80", "Height   =80.5", ErrorNumber::TypeMismatch, 2, 2},
+        {"above the range", "Health   =150", "Health   =32768", ErrorNumber::Overflow, 5, 5},
+        {"below the range", "Width    =64", "Width    =-32769", ErrorNumber::Overflow, 1, 1},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = workedExample;
+        bytes.replace(c.from, c.to);
+        const RunTimeError error = opponentError(bytes);
+        EXPECT_EQ(error.number(), c.number);
+        EXPECT_EQ(error.place().file, QStringLiteral("rat.txt"));
+        EXPECT_EQ(error.place().item, c.item);
+        EXPECT_EQ(error.place().line, c.line);
+        EXPECT_TRUE(error.report().contains(QStringLiteral("item %1").arg(c.item)));
+    }
+}
+
+TEST(OpponentFile, MissingFileIsError53NamingIt) {
+    TempCurrentFolder folder;
+    try {
+        readOpponentFile("monsters\\rat.txt");
+        FAIL() << "no error";
+    } catch (const RunTimeError& error) {
+        EXPECT_EQ(error.number(), ErrorNumber::FileNotFound);
+        EXPECT_EQ(error.place().file, QStringLiteral("monsters\\rat.txt"));
+    }
+}
+
+TEST(IntegerValue, ConvertsSignedDecimalNumbersWithBlanksAround) {
+    const std::pair<const char*, int> cases[] = {
+        {"4", 4},         {" 4", 4},          {"\t-12 \t", -12},
+        {"+7", 7},        {"007", 7},         {"-0", 0},
+        {"32767", 32767}, {"-32768", -32768}, {"000000000000000000000032767", 32767},
+    };
+    for (const auto& [text, value] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(parseIntegerValue(QString::fromLatin1(text)), value);
+    }
+}
+
+TEST(IntegerValue, RejectsWhatIsNoNumberAndWhatIsOutOfRange) {
+    const std::pair<const char*, ErrorNumber> cases[] = {
+        {"", ErrorNumber::TypeMismatch},
+        {"   ", ErrorNumber::TypeMismatch},
+        {"-", ErrorNumber::TypeMismatch},
+        {"- 5", ErrorNumber::TypeMismatch},
+        {"+-5", ErrorNumber::TypeMismatch},
+        {"4 5", ErrorNumber::TypeMismatch},
+        {"4.0", ErrorNumber::TypeMismatch},
+        {"1e3", ErrorNumber::TypeMismatch},
+        {"0x10", ErrorNumber::TypeMismatch},
+        {"12abc", ErrorNumber::TypeMismatch},
+        {"32768", ErrorNumber::Overflow},
+        {"-32769", ErrorNumber::Overflow},
+        {"99999999999999999999999999", ErrorNumber::Overflow},
+        {"-99999999999999999999999999", ErrorNumber::Overflow},
+    };
+    for (const auto& [text, number] : cases) {
+        SCOPED_TRACE(text);
+        try {
+            parseIntegerValue(QString::fromLatin1(text));
+            ADD_FAILURE() << "no error";
+        } catch (const RunTimeError& error) {
+            EXPECT_EQ(error.number(), number);
+        }
+    }
+}
+
+TEST(IntegerValue, RejectsDigitsOfOtherScripts) {
+    // Arabic-Indic and full-width digits are digits to Unicode, but not in the game's files.
+    EXPECT_THROW(parseIntegerValue(QStringLiteral("\u0664")), RunTimeError);
+    EXPECT_THROW(parseIntegerValue(QStringLiteral("\uFF14")), RunTimeError);
+}
+
+} // namespace
+} // namespace dustmire

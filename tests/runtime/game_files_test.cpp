@@ -1,0 +1,115 @@
+// Finding the files that data files name: backslashes, letter case, and what is not a file.
+#include "runtime/game_files.h"
+
+#include "runtime/run_time_error.h"
+#include "temp_folder.h"
+
+#include <QDirIterator>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace dustmire {
+namespace {
+
+using testing::TempCurrentFolder;
+
+// The error that resolving `name` throws; fails the test when it throws none.
+RunTimeError resolveError(const QString& name) {
+    try {
+        resolveGameFile(name);
+    } catch (const RunTimeError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no error for " << name.toStdString();
+    return RunTimeError(ErrorNumber::InvalidCall);
+}
+
+TEST(GameFiles, FindsAFileByItsNameInTheCurrentFolder) {
+    TempCurrentFolder folder;
+    folder.write("rat.txt", "rat");
+    EXPECT_EQ(resolveGameFile("rat.txt"), folder.path() + "/rat.txt");
+    EXPECT_EQ(readGameFile("rat.txt"), QByteArray("rat"));
+}
+
+TEST(GameFiles, TakesABackslashAsAFolderSeparator) {
+    TempCurrentFolder folder;
+    folder.write("monsters/big/rat.bmp", "bmp");
+    EXPECT_EQ(resolveGameFile("monsters\\big\\rat.bmp"), folder.path() + "/monsters/big/rat.bmp");
+    EXPECT_EQ(resolveGameFile(".\\monsters\\..\\monsters/big\\rat.bmp"),
+              folder.path() + "/monsters/big/rat.bmp");
+}
+
+TEST(GameFiles, TakesTheOneNameThatDiffersOnlyInLetterCase) {
+    TempCurrentFolder folder;
+    folder.write("Monsters/Rat.BMP", "bmp");
+    folder.write("Крысы/Серая.txt", "txt");
+    EXPECT_EQ(resolveGameFile("MONSTERS\\rat.bmp"), folder.path() + "/Monsters/Rat.BMP");
+    EXPECT_EQ(resolveGameFile("крысы\\СЕРАЯ.TXT"), folder.path() + "/Крысы/Серая.txt");
+}
+
+TEST(GameFiles, PrefersTheExactNameOverOthersInAnotherCase) {
+    TempCurrentFolder folder;
+    folder.write("rat.txt", "lower");
+    folder.write("RAT.TXT", "upper");
+    EXPECT_EQ(readGameFile("RAT.TXT"), QByteArray("upper"));
+    EXPECT_EQ(readGameFile("rat.txt"), QByteArray("lower"));
+}
+
+TEST(GameFiles, SeveralNamesInAnotherCaseAreError53NamingThem) {
+    TempCurrentFolder folder;
+    folder.write("rat.txt", "lower");
+    folder.write("RAT.TXT", "upper");
+    const RunTimeError error = resolveError("Rat.Txt");
+    EXPECT_EQ(error.number(), ErrorNumber::FileNotFound);
+    EXPECT_EQ(error.place().file, QStringLiteral("Rat.Txt"));
+    EXPECT_TRUE(error.detail().contains("rat.txt")) << error.detail().toStdString();
+    EXPECT_TRUE(error.detail().contains("RAT.TXT")) << error.detail().toStdString();
+}
+
+TEST(GameFiles, WhatIsNoOrdinaryFileIsError53NamingIt) {
+    TempCurrentFolder folder;
+    folder.write("monsters/rat.bmp", "bmp");
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder.path() + "/pipe").constData(), 0600), 0);
+    const QString names[] = {"missing.txt",
+                             "monsters\\missing.bmp",
+                             "missing\\rat.bmp",
+                             "monsters",
+                             "monsters\\rat.bmp\\more",
+                             "C:\\monsters\\rat.bmp",
+                             "c:rat.bmp",
+                             "/nonexistent/rat.bmp",
+                             "/dev/zero",
+                             "pipe",
+                             "",
+                             QStringLiteral("rat\0.bmp")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const RunTimeError error = resolveError(name);
+        EXPECT_EQ(error.number(), ErrorNumber::FileNotFound);
+        EXPECT_EQ(error.place().file, name);
+    }
+}
+
+TEST(GameFiles, TakesAnExistingAbsolutePath) {
+    TempCurrentFolder folder;
+    folder.write("rat.txt", "rat");
+    const QString absolute = folder.path() + "/rat.txt";
+    QDir::setCurrent(QDir::tempPath());
+    EXPECT_EQ(resolveGameFile(absolute), absolute);
+}
+
+TEST(GameFiles, NeverOpensAQtResourceForANameWithALeadingColon) {
+    QString resource;
+    QDirIterator it(":/", QDir::Files, QDirIterator::Subdirectories);
+    if (it.hasNext())
+        resource = it.next();
+    if (resource.isEmpty())
+        GTEST_SKIP() << "no Qt resource in this build";
+    TempCurrentFolder folder;
+    EXPECT_EQ(resolveError(resource).number(), ErrorNumber::FileNotFound);
+}
+
+} // namespace
+} // namespace dustmire

@@ -1,0 +1,124 @@
+// The opponent catalogue: records of name and path, its limits and each way it fails.
+#include "selection/catalogue.h"
+
+#include "runtime/run_time_error.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace dustmire {
+namespace {
+
+using testing::TempCurrentFolder;
+
+// A catalogue of `count` records "Opponent k,opponentk.txt", one per line.
+QByteArray catalogueOf(int count) {
+    QByteArray bytes;
+    for (int k = 1; k <= count; ++k)
+        bytes += QByteArray("Opponent ") + QByteArray::number(k) + ",opponent" +
+                 QByteArray::number(k) + ".txt\r\n";
+    return bytes;
+}
+
+RunTimeError catalogueError(const QByteArray* bytes) {
+    TempCurrentFolder folder;
+    if (bytes != nullptr)
+        folder.write("Vop_main.ini", *bytes);
+    try {
+        readCatalogue();
+    } catch (const RunTimeError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no error";
+    return RunTimeError(ErrorNumber::InvalidCall);
+}
+
+TEST(Catalogue, ReadsQuotedAndUnquotedRussianNamesFromCodePage1251) {
+    TempCurrentFolder folder;
+    folder.write("Vop_main.ini", "\"\xD7\xF3\xE6\xEE\xE9\",\"alien1.txt\"\r\n"
+                                 "\xCC\xEE\xED\xF1\xF2\xF0,monstr2.txt\r\n");
+    const Catalogue catalogue = readCatalogue();
+    EXPECT_EQ(catalogue.names, QStringList({"Чужой", "Монстр"}));
+    EXPECT_EQ(catalogue.opponentFiles[0], QString());
+    EXPECT_EQ(catalogue.opponentFiles[1], QStringLiteral("alien1.txt"));
+    EXPECT_EQ(catalogue.opponentFiles[2], QStringLiteral("monstr2.txt"));
+    EXPECT_EQ(catalogue.opponentFiles[3], QString());
+}
+
+TEST(Catalogue, ReadsASingleRecordWithOrWithoutALastLineEnd) {
+    for (const QByteArray& bytes : {QByteArray("Rat,rat.txt\n"), QByteArray("Rat,rat.txt")}) {
+        const Catalogue catalogue = parseCatalogue(bytes, "Vop_main.ini");
+        EXPECT_EQ(catalogue.names, QStringList({"Rat"}));
+        EXPECT_EQ(catalogue.opponentFiles[1], QStringLiteral("rat.txt"));
+        EXPECT_TRUE(catalogue.opponentFiles[0].isEmpty());
+    }
+}
+
+TEST(Catalogue, ReadsNameAndPathFromLinesOfTheirOwn) {
+    const Catalogue catalogue = parseCatalogue("Rat\nrat.txt\n\nCat\n  cat.txt  \n", "x.ini");
+    EXPECT_EQ(catalogue.names, QStringList({"Rat", "Cat"}));
+    EXPECT_EQ(catalogue.opponentFiles[2], QStringLiteral("cat.txt"));
+}
+
+TEST(Catalogue, ReadsExactlyOneHundredRecordsWhole) {
+    const Catalogue catalogue = parseCatalogue(catalogueOf(100), "Vop_main.ini");
+    ASSERT_EQ(catalogue.names.size(), 100);
+    EXPECT_EQ(catalogue.names[99], QStringLiteral("Opponent 100"));
+    EXPECT_EQ(catalogue.opponentFiles[100], QStringLiteral("opponent100.txt"));
+}
+
+TEST(Catalogue, KeepsAQuotedNameWithACommaWhole) {
+    const Catalogue catalogue = parseCatalogue("\"Rat, the big\",rat.txt\n", "Vop_main.ini");
+    EXPECT_EQ(catalogue.names, QStringList({"Rat, the big"}));
+    EXPECT_EQ(catalogue.opponentFiles[1], QStringLiteral("rat.txt"));
+}
+
+TEST(Catalogue, SplitsAnUnquotedNameWithACommaAndShiftsLaterFields) {
+    const Catalogue catalogue =
+        parseCatalogue("Rat, the big,rat.txt\nCat,cat.txt\nDog\n", "Vop_main.ini");
+    EXPECT_EQ(catalogue.names, QStringList({"Rat", "rat.txt", "cat.txt"}));
+    EXPECT_EQ(catalogue.opponentFiles[1], QStringLiteral("the big"));
+    EXPECT_EQ(catalogue.opponentFiles[2], QStringLiteral("Cat"));
+    EXPECT_EQ(catalogue.opponentFiles[3], QStringLiteral("Dog"));
+}
+
+TEST(Catalogue, IsFoundUnderANameInAnotherLetterCase) {
+    TempCurrentFolder folder;
+    folder.write("VOP_MAIN.INI", "Rat,rat.txt\n");
+    EXPECT_EQ(readCatalogue().names, QStringList({"Rat"}));
+}
+
+struct FailureCase {
+    const char* what;
+    std::optional<QByteArray> bytes; // none: no file at all
+    ErrorNumber number;
+    int record;
+    int line;
+};
+
+TEST(Catalogue, FailsWithTheNumberFileRecordAndLine) {
+    const FailureCase cases[] = {
+        {"missing file", std::nullopt, ErrorNumber::FileNotFound, 0, 0},
+        {"empty file", QByteArray(""), ErrorNumber::PastEndOfFile, 1, 1},
+        {"only blank lines", QByteArray("\r\n  \r\n"), ErrorNumber::PastEndOfFile, 1, 3},
+        {"last record has no path", QByteArray("Rat,rat.txt\nCat\n"), ErrorNumber::PastEndOfFile, 2,
+         3},
+        {"unfinished record after blank lines", QByteArray("Rat,rat.txt\n\nCat"),
+         ErrorNumber::PastEndOfFile, 2, 3},
+        {"a 101st record", catalogueOf(101), ErrorNumber::SubscriptRange, 101, 101},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunTimeError error = catalogueError(c.bytes ? &*c.bytes : nullptr);
+        EXPECT_EQ(error.number(), c.number);
+        EXPECT_EQ(error.place().file, QStringLiteral("Vop_main.ini"));
+        EXPECT_EQ(error.place().record, c.record);
+        EXPECT_EQ(error.place().line, c.line);
+        EXPECT_TRUE(error.report().contains("Vop_main.ini"));
+    }
+}
+
+} // namespace
+} // namespace dustmire
