@@ -1,17 +1,40 @@
-// The player sprite sheet (placeholder until painted).
+// The player sprite sheet: the soldier in four poses, five frames of the shot in each.
 #include "assets/assets.h"
+#include "assets/paint_kit.h"
+#include "assets/soldier_figure.h"
 
 namespace dustmire::assets {
 
+namespace {
+
+constexpr int frameWidth = 50;
+constexpr int frameHeight = 61;
+constexpr int columns = 5;
+
+constexpr SoldierPose rowPoses[] = {SoldierPose::RifleAcrossBody, SoldierPose::PistolArmOut,
+                                    SoldierPose::BigPistolArmOut, SoldierPose::HeavyRifleLow};
+
+// Column 0 at rest, 1 the shot with its flash, 2 to 4 the weapon settling back.
+constexpr double columnRecoil[columns] = {0.0, 0.35, 1.0, 0.5, 0.15};
+
+} // namespace
+
 QImage playerSheet() {
-    QImage image(250, 244, QImage::Format_RGB32);
-    image.fill(qRgb(0, 0, 0));
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 5; ++c)
-            for (int y = 10; y < 55; ++y)
-                for (int x = 15; x < 35; ++x)
-                    image.setPixel(c * 50 + x, r * 61 + y, qRgb(60 + 40 * r, 120, 30 * c));
-    return image;
+    QImage sheet(frameWidth * columns, frameHeight * 4, QImage::Format_RGB32);
+    sheet.fill(Qt::black);
+    QPainter out(&sheet);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < columns; ++column) {
+            QImage layer(frameWidth, frameHeight, QImage::Format_ARGB32_Premultiplied);
+            layer.fill(Qt::transparent);
+            {
+                QPainter painter(&layer);
+                painter.setRenderHint(QPainter::Antialiasing);
+                paintSoldier(painter, {rowPoses[row], columnRecoil[column], column == 1});
+            }
+            out.drawImage(column * frameWidth, row * frameHeight, spriteOnBlack(layer));
+        }
+    return sheet;
 }
 
 } // namespace dustmire::assets

@@ -1,18 +1,26 @@
-// The six weapon pictures (placeholders until painted).
+// The six weapon pictures, chosen by the weapon's number.
 #include "assets/assets.h"
+#include "assets/weapon_painting.h"
 
 namespace dustmire::assets {
 
 QImage weaponPicture(int index) {
-    static const int sizes[6][2] = {{78, 67}, {92, 49}, {78, 71}, {65, 52}, {134, 49}, {189, 57}};
-    if (index < 0 || index > 5)
-        return {};
-    QImage image(sizes[index][0], sizes[index][1], QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    for (int y = image.height() / 3; y < image.height() * 2 / 3; ++y)
-        for (int x = 4; x < image.width() - 4; ++x)
-            image.setPixel(x, y, qRgb(160, 160, 170));
-    return image;
+    switch (index) {
+    case 0:
+        return silverPistol();
+    case 1:
+        return oldLongPistol();
+    case 2:
+        return laserPistol();
+    case 3:
+        return energyPistol();
+    case 4:
+        return assaultRifle();
+    case 5:
+        return scopedRifle();
+    default:
+        return QImage();
+    }
 }
 
 } // namespace dustmire::assets

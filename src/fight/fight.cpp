@@ -95,12 +95,13 @@ void Fight::RestoreAlienBack() {
 }
 
 int16 Fight::alienRowRead() const {
-    // A wound stage beyond the sheet's last row shows that row, its most wounded picture.
-    const int16 height = m_game.alienH;
+    // A wound stage beyond the sheet's last row shows that row, its most wounded picture. A row
+    // the sheet holds only in part still counts, as it shows what the sheet has.
+    const int height = m_game.alienH;
     if (height <= 0)
-        return m_state.alienWound;
-    const int lastRow = std::max(m_picAlien.height() / height - 1, 0);
-    return static_cast<int16>(std::min<int>(m_state.alienWound, lastRow));
+        return 0;
+    const int rows = (m_picAlien.height() + height - 1) / height;
+    return static_cast<int16>(std::min<int>(m_state.alienWound, std::max(rows - 1, 0)));
 }
 
 void Fight::LoadAlienFrame() {
@@ -113,6 +114,7 @@ void Fight::DrawAlien() {
     drawMasked(m_picArena, m_state.alienX, m_state.alienY, m_game.alienW, m_game.alienH,
                m_picAlienMask, 0, 0);
     markDirty(m_state.alienX, m_state.alienY, m_game.alienW, m_game.alienH);
+    m_alienOnArena = true;
 }
 
 void Fight::SaveMyBack() {
@@ -182,19 +184,19 @@ void Fight::lblStart_Click() {
         m_messages.showMessage();
         return;
     }
+    // Starting again: take the opponent off the arena and end a knock-back first, so that no
+    // image of it stays behind and only the walk moves it.
     if (m_alienOnArena) {
-        // Starting again: take the opponent off the arena and end a knock-back first, so no
-        // image of it stays behind and only the walk moves it.
         RestoreAlienBack();
-        m_state.tmrPopadan = 0;
-        m_state.hitTick = 0;
+        m_alienOnArena = false;
     }
+    m_state.tmrPopadan = 0;
+    m_state.hitTick = 0;
     m_state.alienY = 110;
     m_state.alienX = 650;
     m_state.tmrAlien = m_game.alienSpeed;
     SaveAlienBack();
     m_controls.lblHealthVisible = true;
-    m_alienOnArena = true;
 }
 
 void Fight::PicArena_MouseMove(float x, float y) {

@@ -98,7 +98,7 @@ private:
 
     FightState m_state;
     FightControls m_controls;
-    bool m_alienOnArena = false; // set by the first start; the opponent is drawn from then on
+    bool m_alienOnArena = false; // the opponent has been drawn since the last start
 
     Surface m_background;
     Surface m_picArena;

@@ -1,6 +1,8 @@
 // The synthetic pictures and the fight fixture.
 #include "fight_fixture.h"
 
+#include <cstring>
+
 namespace dustmire::test {
 
 QRgb opponentCell(int column, int row) {
@@ -91,6 +93,8 @@ bool FightFixture::arenaEqualsBackgroundOutside(const QRect& a, const QRect& b) 
     for (int y = 0; y < arena.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(arena.constScanLine(y));
         const auto* expected = reinterpret_cast<const QRgb*>(background.constScanLine(y));
+        if (std::memcmp(row, expected, static_cast<size_t>(arena.width()) * 4) == 0)
+            continue;
         for (int x = 0; x < arena.width(); ++x) {
             if (row[x] != expected[x] && !a.contains(x, y) && !b.contains(x, y))
                 return false;

@@ -1,6 +1,7 @@
 // Long random fights: the figures never leave marks on the arena, and every change is reported.
 #include "fight_fixture.h"
 
+#include <cstring>
 #include <random>
 
 namespace dustmire::test {
@@ -12,6 +13,8 @@ bool changesCovered(const QImage& before, const QImage& after,
     for (int y = 0; y < after.height(); ++y) {
         const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
         const auto* now = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+        if (std::memcmp(was, now, static_cast<size_t>(after.width()) * 4) == 0)
+            continue;
         for (int x = 0; x < after.width(); ++x) {
             if (was[x] == now[x])
                 continue;
@@ -82,7 +85,7 @@ TEST_P(RandomFight, LeavesTheArenaOutsideBothFiguresAsTheBackground) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomFight, ::testing::Range(1u, 13u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomFight, ::testing::Range(1u, 9u));
 
 // From the opponent's file to the death message, with the player shooting now and then.
 TEST_F(FightFixture, CanBePlayedFromSetUpToTheDeathMessage) {

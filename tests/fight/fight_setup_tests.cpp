@@ -127,6 +127,18 @@ TEST_F(FightStart, AgainDuringAKnockBackEndsIt) {
     EXPECT_TRUE(arenaEqualsBackgroundOutside(myPatch(), QRect()));
 }
 
+TEST_F(FightStart, AgainAfterAHitBeforeTheFirstStartTakesThatImageAway) {
+    fight.imgGun_Click(0);
+    press(keyUp, 40); // level with the opponent's resting place at the top
+    press(keySpace);
+    fight.tmrPopadan_Timer();
+    fight.tmrPopadan_Timer(); // drawn at the top-left corner
+    fight.lblStart_Click();
+    EXPECT_EQ(fight.state().tmrPopadan, 0);
+    EXPECT_EQ(fight.state().hitTick, 0);
+    EXPECT_TRUE(arenaEqualsBackgroundOutside(myPatch(), QRect()));
+}
+
 TEST_F(FightStart, AfterTheEndStartsAFreshWalk) {
     armAndStart();
     while (fight.state().tmrAlien != 0)

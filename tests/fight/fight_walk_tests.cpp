@@ -224,5 +224,18 @@ TEST_F(HitAnimation, ShowsTheLastRowOnceTheWoundsPassTheSheet) {
     EXPECT_EQ(fight.alienFrameSurface().pixel(1, 1), opponentCell(fight.state().alienFrame, 2));
 }
 
+TEST_F(HitAnimation, CountsARowTheSheetHoldsOnlyInPart) {
+    // Rows 0 and 1 whole, row 2 only 40 of its 80 pixels high.
+    const QImage sheet = makeOpponentSheet(16, 80, 4, 3).copy(0, 0, 64, 200);
+    fight.setUp(defaultOpponent(), Surface(sheet));
+    armAndStart();
+    for (int i = 0; i < 100; ++i)
+        fight.tmrAlien_Timer();
+    fight.state().alienHealth = 0; // the next hit makes the stage 13
+    press(keySpace);
+    fight.tmrPopadan_Timer();
+    EXPECT_EQ(fight.alienFrameSurface().pixel(1, 1), opponentCell(fight.state().alienFrame, 2));
+}
+
 } // namespace
 } // namespace dustmire::test
