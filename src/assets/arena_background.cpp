@@ -2,11 +2,9 @@
 #include "assets/assets.h"
 #include "assets/paint_kit.h"
 
+#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
-#include <QRadialGradient>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +88,8 @@ private:
 class MudPlates {
 public:
     MudPlates(double cell, std::uint32_t seed)
-        : m_cell(cell), m_columns(int(arenaWidth / cell) + 6), m_rows(int(arenaHeight / cell) + 6) {
+        : m_inverseCell(1.0 / cell), m_columns(int(arenaWidth / cell) + 6),
+          m_rows(int(arenaHeight / cell) + 6) {
         for (int j = 0; j < m_rows; ++j)
             for (int i = 0; i < m_columns; ++i) {
                 const int gx = i - margin;
@@ -103,8 +102,10 @@ public:
 
     // Distance from (x, y) to the border of its plate, and a value that belongs to the plate.
     void edge(double x, double y, double* distance, double* plateValue) const {
-        const int cx = int(std::floor(x / m_cell)) + margin;
-        const int cy = int(std::floor(y / m_cell)) + margin;
+        // The wobble never moves a point more than a cell outside the picture, so the sum
+        // stays positive and truncation floors it.
+        const int cx = int(x * m_inverseCell + margin);
+        const int cy = int(y * m_inverseCell + margin);
         int best[3] = {-1, -1, -1};
         double bestD2[3] = {1e30, 1e30, 1e30};
         for (int j = cy - 1; j <= cy + 1; ++j)
@@ -139,7 +140,7 @@ public:
 
 private:
     static constexpr int margin = 2;
-    double m_cell;
+    double m_inverseCell;
     int m_columns;
     int m_rows;
     std::vector<QPointF> m_points;
@@ -224,47 +225,47 @@ void paintGround(QImage& image) {
     }
 }
 
-// An irregular stone outline: a rough polygon with rounded corners.
-QPainterPath stoneOutline(Dice& dice, double radius, double squash) {
+// An irregular stone outline around the origin: a rough polygon, turned by the angle.
+QPolygonF stoneOutline(Dice& dice, double radius, double squash, double angle) {
     const int corners = 5 + dice.below(4);
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
     QPolygonF polygon;
     for (int k = 0; k < corners; ++k) {
         const double a = (k + dice.range(-0.3, 0.3)) * 2.0 * M_PI / corners;
         const double r = radius * dice.range(0.7, 1.1);
-        polygon << QPointF(std::cos(a) * r, std::sin(a) * r * squash);
+        const double x = std::cos(a) * r;
+        const double y = std::sin(a) * r * squash;
+        polygon << QPointF(x * c - y * s, x * s + y * c);
     }
-    QPainterPath path;
-    const int n = polygon.size();
-    path.moveTo((polygon[n - 1] + polygon[0]) / 2.0);
-    for (int k = 0; k < n; ++k)
-        path.quadTo(polygon[k], (polygon[k] + polygon[(k + 1) % n]) / 2.0);
-    path.closeSubpath();
-    return path;
+    return polygon;
 }
 
 void paintStone(QPainter& painter, Dice& dice, const QPointF& centre, double radius) {
     const double squash = dice.range(0.55, 0.95);
-    const double angle = dice.range(0.0, 180.0);
+    const double angle = dice.range(0.0, M_PI);
     const int grey = 112 + dice.below(90);
     const int warm = dice.below(26);
     const QColor stone(grey + warm / 2, grey - 6 + warm / 3 - dice.below(8),
                        grey - 16 - dice.below(16));
-    const QPainterPath outline = stoneOutline(dice, radius, squash);
+    const QPolygonF outline = stoneOutline(dice, radius, squash, angle).translated(centre);
 
-    painter.save();
-    painter.translate(centre);
     // The shadow falls to the lower left, as the figures' shadows do.
     painter.setBrush(QColor(38, 26, 16, 120));
-    painter.drawPath(outline.translated(-radius * 0.35 - 0.6, radius * 0.3 + 0.6));
-    painter.rotate(angle);
-    QRadialGradient gradient(QPointF(0, 0), radius * 1.3);
-    gradient.setFocalPoint(QTransform().rotate(-angle).map(QPointF(radius * 0.35, -radius * 0.35)));
-    gradient.setColorAt(0.0, shade(stone, 1.22));
-    gradient.setColorAt(0.55, stone);
+    painter.drawPolygon(outline.translated(-radius * 0.35 - 0.6, radius * 0.3 + 0.6));
+    if (radius < 2.2) {
+        // Grit: too small to show shading.
+        painter.setBrush(stone);
+        painter.drawPolygon(outline);
+        return;
+    }
+    // Lit from the upper right.
+    QLinearGradient gradient(centre + QPointF(radius, -radius), centre + QPointF(-radius, radius));
+    gradient.setColorAt(0.0, shade(stone, 1.25));
+    gradient.setColorAt(0.5, stone);
     gradient.setColorAt(1.0, shade(stone, 0.6));
     painter.setBrush(gradient);
-    painter.drawPath(outline);
-    painter.restore();
+    painter.drawPolygon(outline);
 }
 
 // Loose stones, thickest along the middle of each band, and a few strays on the open ground.

@@ -1,0 +1,49 @@
+// Finding the bundled opponent pack when the game is started away from any catalogue.
+#include "runtime/data_folder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace dustmire {
+
+namespace {
+
+QString canonical(const QString& folder) {
+    const QString path = QFileInfo(folder).canonicalFilePath();
+    return path.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : path;
+}
+
+} // namespace
+
+bool holdsCatalogue(const QString& folder) {
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : files)
+        if (name.compare(QLatin1String("Vop_main.ini"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList bundledPackFolders(const QString& executableFolder) {
+    QStringList folders;
+    if (canonical(executableFolder) == canonical(QStringLiteral(DUSTMIRE_BUILD_BIN_DIR)))
+        folders << QStringLiteral(DUSTMIRE_SOURCE_DATA_DIR);
+    folders << QStringLiteral(DUSTMIRE_INSTALLED_DATA_DIR);
+    folders << QDir::cleanPath(
+        QDir(executableFolder).absoluteFilePath(QStringLiteral("../share/dustmire")));
+    return folders;
+}
+
+QString enterFirstPackFolder(const QStringList& folders) {
+    for (const QString& folder : folders)
+        if (holdsCatalogue(folder) && QDir::setCurrent(folder))
+            return QDir::currentPath();
+    return QString();
+}
+
+QString enterBundledPackWhenNoCatalogue(const QString& executableFolder) {
+    if (holdsCatalogue(QDir::currentPath()))
+        return QString();
+    return enterFirstPackFolder(bundledPackFolders(executableFolder));
+}
+
+} // namespace dustmire

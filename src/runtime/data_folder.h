@@ -1,0 +1,26 @@
+// Finding the bundled opponent pack when the game is started away from any catalogue.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace dustmire {
+
+// True when the folder holds a file named "Vop_main.ini", in any letter case.
+bool holdsCatalogue(const QString& folder);
+
+// The folders that may hold the bundled pack, most likely first, for a game whose executable
+// lies in executableFolder: the source tree's data folder when the game runs from its build
+// tree, then the folder the pack is installed to, then share/dustmire beside the executable's
+// own folder (for a game moved elsewhere together with its pack).
+QStringList bundledPackFolders(const QString& executableFolder);
+
+// Makes the first of the folders that holds a catalogue the current folder. Returns it, or an
+// empty string when none does (the current folder stays).
+QString enterFirstPackFolder(const QStringList& folders);
+
+// Called once at start: when the current folder holds no catalogue, the game plays the bundled
+// pack instead. Returns the folder it changed to, or an empty string when it stayed.
+QString enterBundledPackWhenNoCatalogue(const QString& executableFolder);
+
+} // namespace dustmire
