@@ -55,6 +55,7 @@ void paintAlien(QPainter& painter, const CreatureFrame& frame) {
     const QPointF hip(35, 50 + bob);
     const QPointF shoulder(28, 32 + bob);
 
+    paintGroundShadow(painter, QPointF(27, 80.6), 18, 3.2);
     paintArm(painter, shoulder + QPointF(3, 0), phase + M_PI, true);
     paintLeg(painter, hip + QPointF(2, -1), phase + M_PI, true);
 
@@ -79,7 +80,8 @@ void paintAlien(QPainter& painter, const CreatureFrame& frame) {
 
     paintLeg(painter, hip, phase, false);
 
-    paintLimb(painter, QPolygonF({QPointF(22, 25 + bob), QPointF(27, 33 + bob)}), skin, 3.5, outline);
+    paintLimb(painter, QPolygonF({QPointF(22, 25 + bob), QPointF(27, 33 + bob)}), skin, 3.5,
+              outline);
 
     // The great skull, swept back, with slanted dark eyes and a thin mouth.
     QPainterPath head;

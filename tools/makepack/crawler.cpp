@@ -42,6 +42,7 @@ void paintLegs(QPainter& painter, double stride, double bob, bool far) {
 
 void paintCrawler(QPainter& painter, const CreatureFrame& frame) {
     const double bob = std::sin(4.0 * M_PI * frame.stride) * 0.8;
+    paintGroundShadow(painter, QPointF(24, 40.6), 22, 3.2);
     paintLegs(painter, frame.stride, bob, true);
 
     // Tail spike.

@@ -83,6 +83,15 @@ void paintWounds(QPainter& painter, const QPainterPath& body, double hurt, std::
     }
 }
 
+void paintGroundShadow(QPainter& painter, const QPointF& centre, double rx, double ry) {
+    QRadialGradient shade(centre, rx);
+    shade.setColorAt(0.0, QColor(24, 18, 13));
+    shade.setColorAt(1.0, QColor(44, 33, 24));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shade);
+    painter.drawEllipse(centre, rx, ry);
+}
+
 void paintLimb(QPainter& painter, const QPolygonF& joints, const QColor& colour, double width,
                const QColor& outline) {
     painter.setBrush(Qt::NoBrush);

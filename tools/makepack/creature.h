@@ -29,6 +29,9 @@ QImage creatureSheet(QSize frame, int frames, int stages, const CreaturePainter&
 // earlier ones, and stains the whole body redder.
 void paintWounds(QPainter& painter, const QPainterPath& body, double hurt, std::uint32_t seed);
 
+// The creature's shadow on the ground below its feet: dark, but never the transparent black.
+void paintGroundShadow(QPainter& painter, const QPointF& centre, double rx, double ry);
+
 // A limb as a thick outlined line through its joints.
 void paintLimb(QPainter& painter, const QPolygonF& joints, const QColor& colour, double width,
                const QColor& outline);

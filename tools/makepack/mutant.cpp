@@ -42,6 +42,7 @@ void paintMutant(QPainter& painter, const CreatureFrame& frame) {
     const double phase = 2.0 * M_PI * frame.stride;
     const double bob = std::abs(std::sin(phase)) * 2.0;
 
+    paintGroundShadow(painter, QPointF(56, 104.6), 52, 5.0);
     paintLimb4(painter, QPointF(52, 52 + bob), phase + M_PI, 28, 11, true, true);
     paintLimb4(painter, QPointF(92, 66 + bob), phase, 22, 12, false, true);
 
