@@ -17,8 +17,12 @@ FatalExit& exitFunction() {
 }
 } // namespace
 
-void setFatalPresenter(FatalPresenter p) { presenter() = std::move(p); }
-void setFatalExit(FatalExit e) { exitFunction() = std::move(e); }
+void setFatalPresenter(FatalPresenter p) {
+    presenter() = std::move(p);
+}
+void setFatalExit(FatalExit e) {
+    exitFunction() = std::move(e);
+}
 
 void reportFatal(const RunTimeError& error) {
     const QString line = error.report();

@@ -13,9 +13,17 @@ int16 toInt16(long long value) {
     return static_cast<int16>(value);
 }
 
-int16 add16(int16 a, int16 b) { return toInt16(static_cast<long long>(a) + b); }
-int16 sub16(int16 a, int16 b) { return toInt16(static_cast<long long>(a) - b); }
-int16 mul16(int16 a, int16 b) { return toInt16(static_cast<long long>(a) * b); }
-int16 neg16(int16 a) { return toInt16(-static_cast<long long>(a)); }
+int16 add16(int16 a, int16 b) {
+    return toInt16(static_cast<long long>(a) + b);
+}
+int16 sub16(int16 a, int16 b) {
+    return toInt16(static_cast<long long>(a) - b);
+}
+int16 mul16(int16 a, int16 b) {
+    return toInt16(static_cast<long long>(a) * b);
+}
+int16 neg16(int16 a) {
+    return toInt16(-static_cast<long long>(a));
+}
 
 } // namespace dustmire

@@ -42,9 +42,8 @@ RunTimeError& RunTimeError::at(const ErrorPlace& outer) {
 }
 
 QString RunTimeError::report() const {
-    QString text = QStringLiteral("Run-time error %1: %2")
-                       .arg(static_cast<int>(m_number))
-                       .arg(message());
+    QString text =
+        QStringLiteral("Run-time error %1: %2").arg(static_cast<int>(m_number)).arg(message());
     if (!m_place.file.isEmpty())
         text += QStringLiteral(": ") + m_place.file;
     QStringList where;

@@ -108,6 +108,10 @@ TEST(Catalogue, FailsWithTheNumberFileRecordAndLine) {
         {"unfinished record after blank lines", QByteArray("Rat,rat.txt\n\nCat"),
          ErrorNumber::PastEndOfFile, 2, 3},
         {"a 101st record", catalogueOf(101), ErrorNumber::SubscriptRange, 101, 101},
+        {"a 101st name without a path", catalogueOf(100) + "Extra", ErrorNumber::SubscriptRange,
+         101, 101},
+        {"a 100th record without a path", catalogueOf(99) + "Last\n", ErrorNumber::PastEndOfFile,
+         100, 101},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -74,7 +74,7 @@ std::vector<double> gunshot() {
         // The rumble: dark noise dying away.
         rumbleLow += 0.04 * (noise - rumbleLow);
         const double rumble = rumbleLow * std::exp(-t / 0.14);
-        samples[std::size_t(i)] = 1.0 * crack + 0.7 * thump + 2.2 * rumble;
+        samples[std::size_t(i)] = 2.6 * crack + 0.6 * thump + 1.6 * rumble;
     }
     normalise(samples, 0.92);
     return samples;
@@ -107,7 +107,7 @@ std::vector<double> grimEnding() {
         const double swell = std::sin(M_PI * std::min(1.0, t / 2.5));
         const double fadeOut = std::min(1.0, (2.5 - t) / 0.4);
         samples[std::size_t(i)] =
-            (0.25 * chord * (0.35 + 0.65 * toll) + 9.0 * rumbleLower * swell) * fadeOut;
+            (0.25 * chord * (0.35 + 0.65 * toll) + 6.0 * rumbleLower * swell) * fadeOut;
     }
     normalise(samples, 0.85);
     return samples;
