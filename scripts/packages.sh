@@ -2,7 +2,7 @@
 GAME_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6
-    fonts-dejavu-core fonts-comic-neue
+    fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue
     pulseaudio
 )
 TEST_PACKAGES=(

@@ -1,28 +1,31 @@
-// The game: QApplication, the catalogue from the current folder, the first window, the event loop.
-#include "runtime/fatal.h"
-#include "runtime/run_time_error.h"
-#include "selection/catalogue.h"
+// The game: QApplication, the data folder, the first window and the event loop.
+#include "assets/assets.h"
+#include "presentation/sound.h"
+#include "runtime/random.h"
+#include "selection/selection_window.h"
+#include "shell/event_guard.h"
 #include "shell/fatal_presenter.h"
+#include "shell/forms.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QIcon>
+#include <QPixmap>
 
 int main(int argc, char** argv) {
+    // Whole-number scale factors keep the pixel-exact windows sharp on high-dpi screens.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("dustmire"));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(dustmire::assets::gameIcon())));
     dustmire::installFatalPresenter();
 
-    dustmire::Catalogue catalogue;
-    try {
-        catalogue = dustmire::readCatalogue();
-    } catch (const dustmire::RunTimeError& error) {
-        dustmire::reportFatal(error);
-        return 1;
-    }
+    // TODO(data folder): choose the folder the game's files are read from once that lands.
 
-    // Until the selection window exists: the opponents' names in a plain list.
-    QListWidget list;
-    list.setWindowTitle(QStringLiteral("Dustmire - ВОП!"));
-    list.addItems(catalogue.names);
-    list.show();
+    dustmire::WavPlayer sound;
+    dustmire::SeededRandom random;
+    dustmire::Forms forms(sound, random);
+    // The selection window is the start-up window; its load handler reads the catalogue.
+    dustmire::guarded([&] { forms.frmSetMonstr().show(); });
     return QApplication::exec();
 }

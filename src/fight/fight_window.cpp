@@ -1,1 +1,206 @@
 // The fight window.
+#include "fight/fight_window.h"
+
+#include "assets/assets.h"
+#include "presentation/controls.h"
+#include "presentation/sound.h"
+#include "presentation/surface_view.h"
+#include "presentation/virtual_keys.h"
+#include "shell/drag.h"
+#include "shell/event_guard.h"
+#include "shell/forms.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QWindow>
+
+namespace dustmire {
+
+namespace {
+
+const QString infoText =
+    QStringLiteral("Привет, сдесь будет информация о создателях и прочая болтовня... пока ее нет!");
+
+constexpr std::array<QRect, 6> gunPlaces{{
+    {20, 492, 57, 37},
+    {96, 492, 53, 37},
+    {168, 492, 53, 37},
+    {244, 492, 57, 37},
+    {328, 492, 65, 37},
+    {420, 492, 69, 37},
+}};
+
+template <class Control> Control* named(Control* control, const char* name) {
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+} // namespace
+
+template <class Handler> void FightWindow::handle(Handler&& handler) {
+    guarded(std::forward<Handler>(handler));
+    mirror();
+}
+
+FightWindow::FightWindow(Forms& forms)
+    : m_forms(forms), m_pictures{assets::arenaBackground(), assets::playerSheet()},
+      m_fight(forms.game(), forms.random(), forms.sound(), forms, m_pictures),
+      m_tmrAlien([this] { handle([this] { m_fight.tmrAlien_Timer(); }); }),
+      m_tmrMy([this] { handle([this] { m_fight.tmrMy_Timer(); }); }),
+      m_tmrPopadan([this] { handle([this] { m_fight.tmrPopadan_Timer(); }); }) {
+    setUpForm(*this, {width, height});
+    setObjectName(QStringLiteral("frmFight"));
+    const QIcon icon(QPixmap::fromImage(assets::gameIcon()));
+    setWindowIcon(icon);
+    buildControls();
+
+    // Every key press reaches the fight's key handler before the control that has the focus:
+    // the window system hands keys to the window first.
+    winId();
+    windowHandle()->installEventFilter(this);
+}
+
+FightWindow::~FightWindow() {
+    if (QWindow* handle = windowHandle())
+        handle->removeEventFilter(this);
+}
+
+void FightWindow::buildControls() {
+    const QFont title = gameFont(Face::SansSerif, 24);
+    const QFont heading = gameFont(Face::SansSerif, 16);
+
+    // Labels, images and shapes from the bottom of the drawing order up: later siblings lie
+    // over earlier ones.
+    named(new ShapeControl(this, {4, 4, 717, 477}), "Shape1");
+    named(new ShapeControl(this, {688, 4, 33, 33}), "Shape2");
+    auto* imgClose = new ImageControl(this, {692, 8, 25, 25}, assets::closeCross());
+    imgClose->setObjectName(QStringLiteral("imgClose"));
+    imgClose->onClick([this] { guarded([this] { m_forms.endNow(); }); });
+    for (int index = 0; index < 6; ++index) {
+        auto* gun = new ImageControl(this, gunPlaces[index], assets::weaponPicture(index));
+        gun->setObjectName(QStringLiteral("imgGun%1").arg(index));
+        gun->onClick([this, index] {
+            handle([this, index] { m_fight.imgGun_Click(static_cast<int16>(index)); });
+        });
+        m_imgGun[index] = gun;
+    }
+    named(new ShapeControl(this, {552, 488, 161, 45}), "Shape3");
+    auto* lblStart = new LabelControl(this, {560, 496, 145, 37}, QStringLiteral("СТАРТ"), title,
+                                      LabelControl::Align::Centre);
+    lblStart->setObjectName(QStringLiteral("lblStart"));
+    lblStart->onClick([this] { handle([this] { m_fight.lblStart_Click(); }); });
+    auto* image1 = new ImageControl(this, {12, 352, 329, 121}, assets::screenPanel());
+    image1->setObjectName(QStringLiteral("Image1"));
+    image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_lblMessage = new LabelControl(this, {36, 384, 237, 65}, QString(),
+                                    gameFont(Face::Default, 11), LabelControl::Align::Left);
+    m_lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    auto* label1 =
+        new LabelControl(this, {364, 348, 333, 21}, QStringLiteral("Информация о оружии"), heading,
+                         LabelControl::Align::Centre);
+    label1->setObjectName(QStringLiteral("Label1"));
+    named(new ShapeControl(this, {4, 484, 501, 53}), "Shape4");
+    named(new ShapeControl(this, {102, 8, 537, 37}), "Shape5");
+    m_label2 = new LabelControl(this, {98, 8, 545, 29}, QStringLiteral("Dustmire - ВОП!"),
+                                gameFont(Face::Comic, 24), LabelControl::Align::Centre);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_label2->takeMouse();
+    WindowDrag::attach(m_label2);
+    named(new ShapeControl(this, {36, 56, 649, 293}), "Shape6");
+    named(new ShapeControl(this, {4, 4, 45, 41}), "Shape7");
+    auto* image2 = new ImageControl(this, {8, 8, 37, 33}, assets::gameIcon());
+    image2->setObjectName(QStringLiteral("Image2"));
+    image2->onClick([this] { guarded([this] { Image2_Click(); }); });
+
+    // The child windows lie over every label, image and shape.
+    m_picArena =
+        new SurfaceView(this, {42, 60, Fight::arenaWidth, Fight::arenaHeight}, m_fight.arena());
+    m_picArena->setObjectName(QStringLiteral("PicArena"));
+    m_picArena->onMouseMove(
+        [this](float x, float y) { handle([this, x, y] { m_fight.PicArena_MouseMove(x, y); }); });
+    m_lblHealth = new LabelControl(m_picArena, {0, 0, 81, 21}, QString(),
+                                   gameFont(Face::SansSerif, 13), LabelControl::Align::Left);
+    m_lblHealth->setObjectName(QStringLiteral("lblHealth"));
+    m_lblHealth->hide();
+
+    m_txtInfoGun = new QPlainTextEdit(this);
+    m_txtInfoGun->setObjectName(QStringLiteral("txtInfoGun"));
+    m_txtInfoGun->setGeometry(352, 368, 357, 101);
+    m_txtInfoGun->setReadOnly(true);
+    m_txtInfoGun->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_txtInfoGun->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_txtInfoGun->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_txtInfoGun->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_txtInfoGun->setFont(gameFont(Face::Default, 11));
+    QPalette palette = m_txtInfoGun->palette();
+    palette.setColor(QPalette::Base, QColor(64, 64, 64));
+    palette.setColor(QPalette::Text, QColor(gameGreen));
+    m_txtInfoGun->setPalette(palette);
+
+    // The focus goes to the arena, the first control in tab order.
+    setTabOrder(m_picArena, m_txtInfoGun);
+    m_picArena->setFocus();
+}
+
+void FightWindow::Form_Load() {
+    m_fight.Form_Load();
+    mirror();
+}
+
+void FightWindow::showModeless() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void FightWindow::setTitle(const QString& title) {
+    m_label2->setText(title);
+}
+QString FightWindow::title() const {
+    return m_label2->text();
+}
+
+void FightWindow::Image2_Click() {
+    GameState& game = m_forms.game();
+    game.msgText = infoText;
+    game.msgButton = QStringLiteral("OK");
+    m_forms.showMessage();
+}
+
+void FightWindow::mirror() {
+    const FightControls& shown = m_fight.controls();
+    m_lblHealth->setText(shown.lblHealthText);
+    m_lblHealth->move(shown.lblHealthLeft, shown.lblHealthTop);
+    m_lblHealth->setVisible(shown.lblHealthVisible);
+    m_lblMessage->setText(shown.lblMessageText);
+    if (shown.txtInfoGunText != m_shownInfo) {
+        m_shownInfo = shown.txtInfoGunText;
+        m_txtInfoGun->setPlainText(m_shownInfo);
+    }
+    for (int index = 0; index < 6; ++index)
+        m_imgGun[index]->setBorderStyle(shown.gunBorder[index]);
+    m_picArena->setPointerStyle(shown.arenaPointer);
+
+    std::array<QRect, Fight::maxDirty> dirty;
+    const int count = m_fight.takeDirtyRects(dirty);
+    for (int i = 0; i < count; ++i)
+        m_picArena->update(dirty[i]);
+
+    const FightState& state = m_fight.state();
+    m_tmrAlien.setInterval(state.tmrAlien);
+    m_tmrMy.setInterval(state.tmrMy);
+    m_tmrPopadan.setInterval(state.tmrPopadan);
+}
+
+bool FightWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int16 code = virtualKeyCode(key->key());
+        const int16 shift = shiftState(key->modifiers().toInt());
+        handle([this, code, shift] { m_fight.Form_KeyDown(code, shift); });
+    }
+    return false; // the control with the focus gets the key as well
+}
+
+} // namespace dustmire

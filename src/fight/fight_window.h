@@ -1,1 +1,68 @@
+// The fight window: builds the controls, forwards their events to the fight, mirrors its state.
 #pragma once
+
+#include "fight/fight.h"
+#include "presentation/interval_timer.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QPlainTextEdit;
+
+namespace dustmire {
+
+class Forms;
+class ImageControl;
+class LabelControl;
+class SurfaceView;
+
+class FightWindow : public QWidget {
+public:
+    static constexpr int width = 725;
+    static constexpr int height = 541;
+
+    explicit FightWindow(Forms& forms);
+    ~FightWindow() override;
+
+    // Load handler: the fight's set-up from the chosen opponent's data file.
+    void Form_Load();
+    void showModeless();
+
+    // The title label Label2.
+    void setTitle(const QString& title);
+    QString title() const;
+
+    // The information picture: shows the note about the game's makers.
+    void Image2_Click();
+
+    const Fight& fight() const { return m_fight; }
+    Fight& fight() { return m_fight; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    // Runs one of the fight's handlers inside the guard, then shows what it changed.
+    template <class Handler> void handle(Handler&& handler);
+    void mirror();
+
+    Forms& m_forms;
+    FightPictures m_pictures;
+    Fight m_fight;
+
+    SurfaceView* m_picArena = nullptr;
+    LabelControl* m_lblHealth = nullptr;
+    LabelControl* m_lblMessage = nullptr;
+    LabelControl* m_label2 = nullptr;
+    QPlainTextEdit* m_txtInfoGun = nullptr;
+    std::array<ImageControl*, 6> m_imgGun{};
+    QString m_shownInfo;
+
+    IntervalTimer m_tmrAlien;
+    IntervalTimer m_tmrMy;
+    IntervalTimer m_tmrPopadan;
+};
+
+} // namespace dustmire

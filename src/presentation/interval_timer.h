@@ -1,2 +1,26 @@
 // An interval timer whose interval 0 means stopped, as the game's timers work.
 #pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+namespace dustmire {
+
+class IntervalTimer {
+public:
+    explicit IntervalTimer(std::function<void()> onTick);
+
+    // 0 stops the timer; any other value (re)starts it at that period, unless it already runs at
+    // exactly that period, in which case its rhythm is kept.
+    void setInterval(int milliseconds);
+    int interval() const { return m_interval; }
+    bool isRunning() const { return m_timer.isActive(); }
+
+private:
+    QTimer m_timer;
+    int m_interval = 0;
+};
+
+} // namespace dustmire

@@ -1,1 +1,93 @@
 // The opponent selection window.
+#include "selection/selection_window.h"
+
+#include "fight/fight_window.h"
+#include "presentation/controls.h"
+#include "runtime/int16.h"
+#include "runtime/run_time_error.h"
+#include "shell/drag.h"
+#include "shell/event_guard.h"
+#include "shell/forms.h"
+
+#include <QListWidget>
+
+#include "assets/assets.h"
+
+namespace dustmire {
+
+namespace {
+
+const QString titlePrefix = QStringLiteral("Dustmire - ВОП!    ");
+
+} // namespace
+
+SelectionWindow::SelectionWindow(Forms& forms) : m_forms(forms) {
+    setUpForm(*this, {width, height});
+    setObjectName(QStringLiteral("frmSetMonstr"));
+
+    // Labels, images and shapes from the bottom of the drawing order up; the list, a child
+    // window, lies over all of them.
+    auto* label1 =
+        new LabelControl(this, {8, 12, 349, 53}, QStringLiteral("Выбери себе противника!"),
+                         gameFont(Face::SansSerif, 24), LabelControl::Align::Centre);
+    label1->setObjectName(QStringLiteral("Label1"));
+    auto* shape1 = new ShapeControl(this, {4, 4, 401, 273});
+    shape1->setObjectName(QStringLiteral("Shape1"));
+    auto* shape2 = new ShapeControl(this, {364, 4, 41, 37});
+    shape2->setObjectName(QStringLiteral("Shape2"));
+    auto* image1 = new ImageControl(this, {372, 8, 29, 29}, assets::closeCross());
+    image1->setObjectName(QStringLiteral("Image1"));
+    image1->onClick([this] { guarded([this] { m_forms.endNow(); }); });
+
+    m_lstMonstr = new QListWidget(this);
+    m_lstMonstr->setObjectName(QStringLiteral("lstMonstr"));
+    m_lstMonstr->setGeometry(24, 56, 353, 184);
+    m_lstMonstr->setFont(gameFont(Face::SansSerif, 16));
+    m_lstMonstr->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lstMonstr->setSortingEnabled(false);
+    QPalette palette = m_lstMonstr->palette();
+    palette.setColor(QPalette::Base, Qt::black);
+    palette.setColor(QPalette::Window, Qt::black);
+    palette.setColor(QPalette::Text, QColor(gameGreen));
+    m_lstMonstr->setPalette(palette);
+    // A choice is a change of the selected row, by the mouse or the keyboard. The current row
+    // that the list sets by itself when it takes the focus selects nothing, so it is no choice.
+    connect(m_lstMonstr, &QListWidget::itemSelectionChanged, this,
+            [this] { guarded([this] { lstMonstr_Click(); }); });
+
+    label1->takeMouse();
+    WindowDrag::attach(label1);
+    m_lstMonstr->setFocus();
+}
+
+SelectionWindow::~SelectionWindow() {
+    // The list empties itself while it is destroyed; that is no choice.
+    disconnect(m_lstMonstr, nullptr, this, nullptr);
+}
+
+void SelectionWindow::Form_Load() {
+    Catalogue catalogue = readCatalogue();
+    m_lstMonstr->addItems(catalogue.names);
+    m_opponentFiles = std::move(catalogue.opponentFiles);
+}
+
+void SelectionWindow::lstMonstr_Click() {
+    const QList<QListWidgetItem*> selected = m_lstMonstr->selectedItems();
+    if (selected.isEmpty())
+        return; // a row can be left unselected only by the list itself; that is no choice
+    const int row = m_lstMonstr->row(selected.front());
+    const int16 k = add16(toInt16(row), 1);
+    if (k < 0 || k > catalogueCapacity)
+        throw RunTimeError(ErrorNumber::SubscriptRange);
+
+    m_forms.game().opponentFile = m_opponentFiles.at(k);
+    // The first reference to the fight window loads it, and its load handler reads the
+    // opponent's data file before the title is set.
+    const QString title = titlePrefix + m_lstMonstr->item(row)->text();
+    FightWindow& fight = m_forms.frmFight();
+    fight.setTitle(title);
+    fight.showModeless();
+    m_forms.unloadSelection();
+}
+
+} // namespace dustmire

@@ -1,1 +1,37 @@
+// The opponent selection window: the list of opponents, its choice, and the game's first close.
 #pragma once
+
+#include "selection/catalogue.h"
+
+#include <QWidget>
+
+class QListWidget;
+
+namespace dustmire {
+
+class Forms;
+
+class SelectionWindow : public QWidget {
+public:
+    static constexpr int width = 413;
+    static constexpr int height = 286;
+
+    explicit SelectionWindow(Forms& forms);
+    ~SelectionWindow() override;
+
+    // Load handler: reads the catalogue into the list and the path table.
+    void Form_Load();
+    // A change of the selected row: hands the opponent to the fight window, shows it and
+    // unloads this window.
+    void lstMonstr_Click();
+
+    QListWidget* lstMonstr() const { return m_lstMonstr; }
+    const QString& opponentFile(int k) const { return m_opponentFiles.at(k); }
+
+private:
+    Forms& m_forms;
+    QListWidget* m_lstMonstr = nullptr;
+    std::array<QString, catalogueCapacity + 1> m_opponentFiles;
+};
+
+} // namespace dustmire

@@ -1,1 +1,107 @@
 // Single-instance windows: loaded on first reference, unloaded on request; the ends of the program.
+#include "shell/forms.h"
+
+#include "fight/fight_window.h"
+#include "presentation/sound.h"
+#include "selection/selection_window.h"
+#include "shell/message_window.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace dustmire {
+
+namespace {
+
+// Creates the window with its controls, then runs its load handler; a handler that fails
+// leaves the window unloaded.
+template <class Window> Window& loadOnFirstReference(QPointer<Window>& slot, Forms& forms) {
+    if (slot.isNull()) {
+        auto window = std::make_unique<Window>(forms);
+        window->Form_Load();
+        slot = window.release();
+    }
+    return *slot;
+}
+
+// Hides the window at once and deletes it when control is back in the event loop, so that a
+// window may unload itself from inside one of its own handlers.
+template <class Window> void unload(QPointer<Window>& slot) {
+    if (Window* window = slot.data()) {
+        slot.clear();
+        window->hide();
+        window->deleteLater();
+    }
+}
+
+} // namespace
+
+Forms::Forms(SoundOutput& sound, Random& random)
+    : m_sound(sound), m_random(random), m_quit([](int status) { QApplication::exit(status); }) {
+    m_endPoll.setInterval(20);
+    QObject::connect(&m_endPoll, &QTimer::timeout, [this] { waitForEndSound(); });
+}
+
+Forms::~Forms() {
+    delete m_message.data();
+    delete m_fight.data();
+    delete m_selection.data();
+}
+
+SelectionWindow& Forms::frmSetMonstr() {
+    return loadOnFirstReference(m_selection, *this);
+}
+FightWindow& Forms::frmFight() {
+    return loadOnFirstReference(m_fight, *this);
+}
+MessageWindow& Forms::frmMessage() {
+    return loadOnFirstReference(m_message, *this);
+}
+
+void Forms::unloadSelection() {
+    unload(m_selection);
+}
+void Forms::unloadMessage() {
+    unload(m_message);
+}
+
+void Forms::showMessage() {
+    if (m_ending)
+        return;
+    frmMessage().showModeless();
+}
+
+void Forms::unloadAll() {
+    unload(m_message);
+    unload(m_fight);
+    unload(m_selection);
+}
+
+void Forms::endNow() {
+    m_ending = true;
+    m_endPoll.stop();
+    unloadAll();
+    m_quit(0);
+}
+
+void Forms::endAfterSound(const QString& fileName) {
+    if (m_ending)
+        return;
+    m_ending = true;
+    // The windows go now; the game itself stays until the sound has played.
+    qApp->setQuitOnLastWindowClosed(false);
+    unloadAll();
+    m_sound.play(fileName);
+    m_endClock.start();
+    m_endPoll.start();
+}
+
+void Forms::waitForEndSound() {
+    if (m_sound.isPlaying() && m_endClock.elapsed() < m_endSoundLimit)
+        return;
+    m_endPoll.stop();
+    m_quit(0);
+}
+
+} // namespace dustmire

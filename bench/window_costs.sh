@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# What the windows cost, measured on the real game under Xvfb:
+#  1. start-up: from the start of the process to the first paint of the selection window,
+#     against a bare Qt window of the same size (median of 10 starts each);
+#  2. a running fight against an opponent that walks every 60 ms: the game's CPU time over
+#     10 seconds, as a share of one core.
+# Usage: bench/window_costs.sh [build-dir]   (needs Xvfb, xdotool and ImageMagick's convert)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+game=$build/bin/dustmire
+bare=$build/bin/dustmire-bare-window
+[[ -x $game && -x $bare ]] || { echo "build the targets dustmire and dustmire-bare-window first" >&2; exit 1; }
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# An opponent pack: one opponent of 64 x 80 that walks every 60 ms, no sound files (the game is
+# then silent apart from the system beep, which Xvfb ignores).
+pack=$work/pack
+mkdir -p "$pack"
+printf 'Bench,bench.txt\r\n' >"$pack/Vop_main.ini"
+printf 'Width    =64\r\nHeight   =80\r\nSpeed    =60\r\nFrames   =4\r\nHealth   =150\r\nPicture  =sheet.bmp\r\n' >"$pack/bench.txt"
+convert -size 256x960 xc:black -fill red -draw 'rectangle 4,4 59,75' \
+    -fill orange -draw 'rectangle 68,4 123,75' "BMP3:$pack/sheet.bmp"
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+export DISPLAY=:$(head -n1 "$work/display")
+unset PULSE_SERVER
+export QT_QPA_PLATFORM=xcb
+
+# Milliseconds since midnight now, and of an "HH:mm:ss.zzz" time of day.
+now_ms() { date +%H:%M:%S.%N | awk -F: '{ printf "%.3f\n", ($1 * 3600 + $2 * 60 + $3) * 1000 }'; }
+to_ms() { awk -F: '{ printf "%.3f\n", ($1 * 3600 + $2 * 60 + $3) * 1000 }' <<<"$1"; }
+
+# Milliseconds from starting $1 until it makes the buffer of its first paint; the Qt platform
+# plugin logs that moment.
+first_paint_ms() {
+    local log=$work/paint.log start line pid
+    : >"$log"
+    start=$(now_ms)
+    (cd "$pack" && QT_LOGGING_RULES='qt.qpa.xcb.debug=true' \
+        QT_MESSAGE_PATTERN='%{time HH:mm:ss.zzz} %{message}' exec "$1") 2>"$log" &
+    pid=$!
+    for _ in $(seq 1000); do
+        line=$(grep -m1 'creating shared memory' "$log" || true)
+        [[ -n $line ]] && break
+        sleep 0.01
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    [[ -n $line ]] || { echo "no paint from $1" >&2; exit 1; }
+    awk -v a="$(to_ms "${line%% *}")" -v b="$start" 'BEGIN { printf "%.1f\n", a - b }'
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+for _ in 1 2; do first_paint_ms "$game" >/dev/null; first_paint_ms "$bare" >/dev/null; done # warm the caches
+game_times=() bare_times=()
+for _ in $(seq 10); do
+    game_times+=("$(first_paint_ms "$game")")
+    bare_times+=("$(first_paint_ms "$bare")")
+done
+game_start=$(printf '%s\n' "${game_times[@]}" | median)
+bare_start=$(printf '%s\n' "${bare_times[@]}" | median)
+echo "start-up to first paint, median of 10: game ${game_start} ms, bare Qt window ${bare_start} ms," \
+    "ratio $(awk -v g="$game_start" -v b="$bare_start" 'BEGIN { printf "%.2f", g / b }')"
+echo "  game: ${game_times[*]}"
+echo "  bare: ${bare_times[*]}"
+
+# A running fight: pick the opponent, choose a weapon, press СТАРТ, then measure.
+(cd "$pack" && exec "$game") >/dev/null 2>&1 &
+game_pid=$!
+pids+=($game_pid)
+window_at() {
+    local id
+    for _ in $(seq 100); do
+        for id in $(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null); do
+            eval "$(xdotool getwindowgeometry --shell "$id")"
+            [[ "${WIDTH}x${HEIGHT}" == "$1" ]] && { echo "$X $Y"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+click() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool click 1; }
+read -r sx sy < <(window_at 413x286)
+click $((sx + 60)) $((sy + 68))
+read -r fx fy < <(window_at 725x541)
+click $((fx + 48)) $((fy + 510))
+click $((fx + 632)) $((fy + 514))
+xdotool mousemove 5 5 # the pointer rests off the window
+sleep 0.5
+
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+before=$(cpu_ticks "$game_pid")
+sleep 10
+after=$(cpu_ticks "$game_pid")
+kill -0 "$game_pid" || { echo "the game ended during the fight" >&2; exit 1; }
+awk -v t=$((after - before)) -v hz="$ticks" 'BEGIN {
+    printf "running fight, 60 ms opponent: %.0f ms CPU in 10 s = %.2f %% of one core\n", t * 1000 / hz, t * 100 / hz / 10 }'

@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Plays the real game under Xvfb with a PulseAudio null sink: picks an opponent in the list,
+# chooses a weapon, presses СТАРТ, fires with Space, checks that the arena changed and that
+# sound reached the sink, then closes the game with its close picture and expects status 0.
+# Usage: play_a_fight.sh path/to/dustmire [folder-for-screenshots]
+set -euo pipefail
+
+game=$(realpath "$1")
+keep=${2:-}
+for tool in Xvfb xdotool import compare pulseaudio parec pactl; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed" >&2
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+# --- the opponent pack --------------------------------------------------------------------
+pack=$work/pack
+mkdir -p "$pack"
+printf '"Чужой","alien1.txt"\r\nМонстр,monstr2.txt\r\n' | iconv -f UTF-8 -t CP1251 >"$pack/Vop_main.ini"
+printf 'Width    =64\r\nHeight   =80\r\nSpeed    =60\r\nFrames   =4\r\nHealth   =150\r\nPicture  =alien.bmp\r\n' >"$pack/alien1.txt"
+cp "$pack/alien1.txt" "$pack/monstr2.txt"
+convert -size 256x960 xc:black -fill red -draw 'rectangle 4,4 59,75' \
+    -fill orange -draw 'rectangle 68,4 123,75' -fill red -draw 'rectangle 132,4 187,75' \
+    -fill orange -draw 'rectangle 196,4 251,75' "BMP3:$pack/alien.bmp"
+
+# A little-endian number of $2 bytes.
+le() {
+    local value=$1 bytes=$2 i
+    for ((i = 0; i < bytes; i++)); do
+        printf "\\x$(printf %02x $(((value >> (8 * i)) & 255)))"
+    done
+}
+# A WAV file of $2 tenths of a second of noise, 16-bit mono at 22050 Hz.
+make_wav() {
+    local rate=22050 size=$((22050 * 2 * $2 / 10))
+    {
+        printf RIFF; le $((36 + size)) 4; printf 'WAVEfmt '; le 16 4; le 1 2; le 1 2
+        le $rate 4; le $((rate * 2)) 4; le 2 2; le 16 2; printf data; le $size 4
+        head -c "$size" /dev/urandom
+    } >"$1"
+}
+make_wav "$pack/Pli4.wav" 8
+make_wav "$pack/end.wav" 5
+
+# --- the servers --------------------------------------------------------------------------
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    sleep 0.05
+done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n1 "$work/display")
+export QT_QPA_PLATFORM=xcb # whatever the test run chose for the unit tests
+
+export PULSE_RUNTIME_PATH=$work/pulse
+mkdir -p "$PULSE_RUNTIME_PATH"
+pulseaudio --daemonize=no --exit-idle-time=-1 --use-pid-file=no -n \
+    -L module-native-protocol-unix -L "module-null-sink sink_name=test_sink" \
+    >"$work/pulse.log" 2>&1 &
+pids+=($!)
+export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
+for _ in $(seq 100); do
+    pactl info >/dev/null 2>&1 && break
+    sleep 0.05
+done
+pactl info >/dev/null 2>&1 || fail "PulseAudio did not start: $(cat "$work/pulse.log")"
+pactl set-default-sink test_sink
+
+parec -d test_sink.monitor --latency-msec=20 --format=s16le --rate=44100 --channels=2 \
+    >"$work/sound.raw" 2>"$work/parec.log" &
+parec_pid=$!
+pids+=($parec_pid)
+
+# --- the game -----------------------------------------------------------------------------
+(cd "$pack" && exec "$game") >"$work/game.log" 2>&1 &
+game_pid=$!
+pids+=($game_pid)
+
+# Prints "x y width height" of the game's visible window, waiting until it has `want` size.
+window_at() {
+    local want=$1 id geometry
+    for _ in $(seq 100); do
+        for id in $(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null); do
+            geometry=$(xdotool getwindowgeometry --shell "$id")
+            eval "$geometry"
+            if [[ "${WIDTH}x${HEIGHT}" == "$want" ]]; then
+                echo "$X $Y $WIDTH $HEIGHT"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+click() {
+    xdotool mousemove "$1" "$2"
+    sleep 0.1
+    xdotool click 1
+}
+
+read -r sx sy _ _ < <(window_at 413x286) || fail "no selection window: $(cat "$work/game.log")"
+# The first row of the list (24, 56 in the window).
+click $((sx + 60)) $((sy + 68))
+
+read -r fx fy _ _ < <(window_at 725x541) || fail "no fight window after the choice"
+sleep 0.3
+arena="641x285+$((fx + 42))+$((fy + 60))"
+import -window root -crop "$arena" "$work/before.png"
+
+click $((fx + 48)) $((fy + 510))  # weapon 0
+click $((fx + 632)) $((fy + 514)) # СТАРТ
+sleep 1.5
+xdotool key space
+sleep 0.2
+xdotool key space
+sleep 0.6
+import -window root -crop "$arena" "$work/after.png"
+
+changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
+echo "arena pixels changed: $changed"
+[[ ${changed%% *} =~ ^[0-9.e+]+$ ]] || fail "cannot compare screenshots: $changed"
+awk -v n="${changed%% *}" 'BEGIN { exit !(n > 500) }' || fail "the arena did not change"
+
+# The shot sound (and nothing else) has been played: the sink heard something loud.
+sleep 0.5
+kill "$parec_pid"
+wait "$parec_pid" 2>/dev/null || true
+loudest=$(od -An -v -td2 -w2 "$work/sound.raw" |
+    awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }')
+echo "recorded $(stat -c %s "$work/sound.raw") bytes, loudest sample $loudest"
+((loudest > 1000)) || fail "no sound reached the sink"
+
+# The close picture ends the game at once with status 0.
+click $((fx + 704)) $((fy + 20))
+status=0
+for _ in $(seq 100); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.05
+done
+kill -0 "$game_pid" 2>/dev/null && fail "the game did not end after the close picture"
+wait "$game_pid" || status=$?
+[[ $status -eq 0 ]] || fail "the game ended with status $status: $(cat "$work/game.log")"
+
+if [[ -n $keep ]]; then
+    mkdir -p "$keep"
+    cp "$work/before.png" "$work/after.png" "$keep/"
+fi
+echo "played a fight: arena changed, sound heard, exit status 0"

@@ -1,0 +1,75 @@
+// The WAV player: never blocks, falls back to the system sound for a missing or broken file.
+#include "game_fixture.h"
+
+#include "presentation/sound.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+namespace dustmire::testing {
+namespace {
+
+// A short WAV file: 16-bit mono at 22050 Hz, `samples` samples of a square wave.
+QByteArray wavFile(int samples) {
+    QByteArray data;
+    for (int i = 0; i < samples; ++i) {
+        const qint16 value = (i / 50) % 2 ? 8000 : -8000;
+        data.append(static_cast<char>(value & 0xff));
+        data.append(static_cast<char>((value >> 8) & 0xff));
+    }
+    auto le = [](QByteArray& out, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.append(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    QByteArray file("RIFF");
+    le(file, 36 + static_cast<quint32>(data.size()), 4);
+    file += "WAVEfmt ";
+    le(file, 16, 4);
+    le(file, 1, 2);
+    le(file, 1, 2);
+    le(file, 22050, 4);
+    le(file, 44100, 4);
+    le(file, 2, 2);
+    le(file, 16, 2);
+    file += "data";
+    le(file, static_cast<quint32>(data.size()), 4);
+    return file + data;
+}
+
+class WavPlayerTest : public ::testing::Test {
+protected:
+    WavPlayerTest() {
+        player.setFallback([this] { ++beeps; });
+    }
+
+    GameFolder folder;
+    WavPlayer player;
+    int beeps = 0;
+};
+
+TEST_F(WavPlayerTest, AMissingOrBrokenFileGivesTheSystemSoundAndTheGameGoesOn) {
+    folder.write(QStringLiteral("broken.wav"), QByteArray("not a sound at all"));
+    folder.write(QStringLiteral("empty.wav"), QByteArray());
+    for (const char* name : {"missing.wav", "broken.wav", "empty.wav"}) {
+        SCOPED_TRACE(name);
+        const int before = beeps;
+        player.play(QString::fromLatin1(name));
+        EXPECT_EQ(beeps, before + 1);
+        EXPECT_FALSE(player.isPlaying());
+    }
+}
+
+TEST_F(WavPlayerTest, AGoodFileStartsWithoutBlockingAndWithoutTheSystemSound) {
+    folder.write(QStringLiteral("Pli4.wav"), wavFile(4410));
+    QElapsedTimer clock;
+    clock.start();
+    player.play(QStringLiteral("Pli4.wav"));
+    player.play(QStringLiteral("pli4.WAV")); // found whatever the letter case, replaces the first
+    EXPECT_LT(clock.elapsed(), 1000);
+    // Without an audio device the sound is silent; either way it ends on its own.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !player.isPlaying(); }, 3000));
+    EXPECT_EQ(beeps, 0);
+}
+
+} // namespace
+} // namespace dustmire::testing
