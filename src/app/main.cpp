@@ -1,6 +1,7 @@
 // The game: QApplication, the data folder, the first window and the event loop.
 #include "assets/assets.h"
 #include "presentation/sound.h"
+#include "runtime/data_folder.h"
 #include "runtime/random.h"
 #include "selection/selection_window.h"
 #include "shell/event_guard.h"
@@ -20,7 +21,9 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(dustmire::assets::gameIcon())));
     dustmire::installFatalPresenter();
 
-    // TODO(data folder): choose the folder the game's files are read from once that lands.
+    // The game reads its files from the current folder; away from any catalogue it plays the
+    // bundled opponent pack.
+    dustmire::enterBundledPackWhenNoCatalogue(QCoreApplication::applicationDirPath());
 
     dustmire::WavPlayer sound;
     dustmire::SeededRandom random;

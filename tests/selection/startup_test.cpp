@@ -2,8 +2,10 @@
 #include "selection/catalogue.h"
 #include "temp_folder.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,11 @@ struct StartCase {
 };
 
 TEST(StartUp, ReportsABrokenCatalogueAndEndsWithStatus1) {
-    const QString game = qEnvironmentVariable("DUSTMIRE_BIN_DIR") + "/dustmire";
+    // A copy of the game away from the build tree, so that it finds no bundled pack to fall
+    // back on when the current folder holds no catalogue.
+    QTemporaryDir away;
+    const QString game = away.filePath(QStringLiteral("dustmire"));
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("DUSTMIRE_BIN_DIR") + "/dustmire", game));
     QByteArray hundredAndOne;
     for (int k = 1; k <= catalogueCapacity + 1; ++k)
         hundredAndOne += "Rat,rat.txt\n";
