@@ -1,7 +1,7 @@
 # The Debian packages the game and its tests need (sourced by ./play and ./run-tests).
 GAME_PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6
+    qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 qt6-wayland
     fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue
     pulseaudio
 )

@@ -10,6 +10,9 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("DUSTMIRE_BIN_DIR"))
         qputenv("DUSTMIRE_BIN_DIR", DUSTMIRE_TEST_BIN_DIR);
 #endif
+    // Window tests run headless unless the caller names a platform (listing tests too).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

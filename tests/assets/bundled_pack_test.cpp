@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +17,17 @@
 
 namespace dustmire {
 namespace {
+
+// Little-endian numbers inside a file's bytes; the caller keeps within the bytes.
+int u16(const QByteArray& bytes, qsizetype at) {
+    return uchar(bytes.at(at)) | uchar(bytes.at(at + 1)) << 8;
+}
+qsizetype u32(const QByteArray& bytes, qsizetype at) {
+    return qsizetype(u16(bytes, at)) | qsizetype(u16(bytes, at + 2)) << 16;
+}
+int s16(const QByteArray& bytes, qsizetype at) {
+    return qint16(quint16(u16(bytes, at)));
+}
 
 QString packFolder() {
     return qEnvironmentVariable("DUSTMIRE_SOURCE_DIR") + QStringLiteral("/data");
@@ -142,8 +152,7 @@ TEST_F(BundledPack, CarriesSheetsAsA24BitBitmapAnEightBitPaletteBitmapAndAPng) {
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         const QByteArray& bytes = it.value();
         if (bytes.startsWith("BM") && bytes.size() > 30)
-            kinds.insert(
-                QStringLiteral("bmp%1").arg(qFromLittleEndian<quint16>(bytes.constData() + 28)));
+            kinds.insert(QStringLiteral("bmp%1").arg(u16(bytes, 28)));
         if (bytes.startsWith("\x89PNG"))
             kinds.insert(QStringLiteral("png"));
     }
@@ -167,21 +176,20 @@ WaveInfo readWave(const QByteArray& bytes) {
     qsizetype at = 12;
     while (at + 8 <= bytes.size()) {
         const QByteArray id = bytes.mid(at, 4);
-        const qsizetype size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
-        const char* body = bytes.constData() + at + 8;
-        if (id == "fmt ") {
-            info.format = qFromLittleEndian<quint16>(body);
-            info.channels = qFromLittleEndian<quint16>(body + 2);
-            info.rate = int(qFromLittleEndian<quint32>(body + 4));
-            info.bits = qFromLittleEndian<quint16>(body + 14);
+        const qsizetype size = u32(bytes, at + 4);
+        const qsizetype body = at + 8;
+        if (id == "fmt " && body + 16 <= bytes.size()) {
+            info.format = u16(bytes, body);
+            info.channels = u16(bytes, body + 2);
+            info.rate = int(u32(bytes, body + 4));
+            info.bits = u16(bytes, body + 14);
         } else if (id == "data" && info.bits == 16 && info.rate > 0) {
-            const qsizetype count = std::min(size, bytes.size() - at - 8) / 2;
+            const qsizetype count = std::min(size, bytes.size() - body) / 2;
             info.seconds = double(count) / info.rate / std::max(1, info.channels);
             for (qsizetype i = 0; i < count; ++i)
-                info.peak =
-                    std::max(info.peak, std::abs(int(qFromLittleEndian<qint16>(body + 2 * i))));
+                info.peak = std::max(info.peak, std::abs(s16(bytes, body + 2 * i)));
         }
-        at += 8 + size + (size & 1);
+        at = body + size + (size & 1);
     }
     return info;
 }

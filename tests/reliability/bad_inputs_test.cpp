@@ -1,0 +1,156 @@
+// Broken catalogues, data files and pictures stop the real game with the report, quickly and small.
+#include "child_process.h"
+#include "runtime/cp1251.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace dustmire;
+
+namespace {
+
+struct BadInput {
+    const char* name;
+    QString catalogue;  // Vop_main.ini, as text
+    QString opponent;   // the data file "opp.txt", or empty for none
+    QByteArray picture; // "sheet.png"'s bytes; empty means the file is not written
+    bool choose;        // whether the player picks the first opponent
+    int errorNumber;    // expected in the report
+    const char* fileInReport;
+};
+
+QString opponent(const QString& width, const QString& picture = QStringLiteral("sheet.png")) {
+    return QStringLiteral("Width    =%1\r\nHeight   =20\r\nSpeed    =50\r\nFrames   =2\r\n"
+                          "Health   =30\r\nPicture  =%2\r\n")
+        .arg(width, picture);
+}
+
+QByteArray pngBytes() {
+    QImage image(40, 60, QImage::Format_RGB32);
+    image.fill(qRgb(50, 80, 20));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A bitmap header that claims 60000 x 60000 pixels of 24 bits, followed by almost nothing.
+QByteArray hugeBitmapHeader() {
+    QByteArray bytes(54 + 16, '\0');
+    auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, static_cast<quint32>(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 60000);
+    put32(22, 60000);
+    bytes[26] = 1;
+    bytes[28] = 24;
+    return bytes;
+}
+
+QByteArray junk(int size) {
+    QByteArray bytes;
+    quint32 x = 12345;
+    for (int i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        char c = static_cast<char>((x >> 16) & 0xff);
+        if (c == ',' || c == '\n' || c == '\r' || c == '"')
+            c = 'x';
+        bytes.append(c);
+    }
+    return bytes;
+}
+
+QString manyRecords(int count) {
+    QString text;
+    for (int i = 1; i <= count; ++i)
+        text += QStringLiteral("Враг%1,opp.txt\r\n").arg(i);
+    return text;
+}
+
+const QString one = QStringLiteral("Чужой,opp.txt\r\n");
+
+std::vector<BadInput> cases() {
+    const QByteArray png = pngBytes();
+    return {
+        {"EmptyCatalogue", QString(), {}, {}, false, 62, "Vop_main.ini"},
+        {"NameWithoutPath", QStringLiteral("Чужой\r\n"), {}, {}, false, 62, "Vop_main.ini"},
+        {"JunkCatalogue", QString::fromLatin1(junk(3000)), {}, {}, false, 62, "Vop_main.ini"},
+        {"HundredAndOneRecords", manyRecords(101), {}, {}, false, 9, "Vop_main.ini"},
+        {"MissingDataFile", QStringLiteral("Чужой,ghost.txt\r\n"), {}, {}, true, 53, "ghost.txt"},
+        {"EmptyDataFile", one, QStringLiteral(" "), {}, true, 62, "opp.txt"},
+        {"TruncatedDataFile",
+         one,
+         QStringLiteral("Width    =20\r\nHeight   =20\r\n"),
+         {},
+         true,
+         62,
+         "opp.txt"},
+        {"WordForANumber", one, opponent(QStringLiteral("wide")), png, true, 13, "opp.txt"},
+        {"NumberOutOfRange", one, opponent(QStringLiteral("70000")), png, true, 6, "opp.txt"},
+        {"ItemShorterThanItsLabel", one, QStringLiteral("W=20\r\n"), {}, true, 5, "opp.txt"},
+        {"MissingPicture", one, opponent(QStringLiteral("20")), {}, true, 53, "sheet.png"},
+        {"EmptyPicture", one, opponent(QStringLiteral("20")), QByteArray(" "), true, 481,
+         "sheet.png"},
+        {"TruncatedPicture", one, opponent(QStringLiteral("20")), png.left(40), true, 481,
+         "sheet.png"},
+        {"JunkPicture", one, opponent(QStringLiteral("20")), junk(5000), true, 481, "sheet.png"},
+        {"HugeBitmapHeader", one, opponent(QStringLiteral("20"), QStringLiteral("sheet.bmp")),
+         hugeBitmapHeader(), true, 481, "sheet.bmp"},
+    };
+}
+
+class BadInputs : public ::testing::TestWithParam<BadInput> {};
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST_P(BadInputs, StopTheGameWithTheReport) {
+    const BadInput& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    write(dir.filePath(QStringLiteral("Vop_main.ini")), encodeCp1251(c.catalogue));
+    if (!c.opponent.isEmpty())
+        write(dir.filePath(QStringLiteral("opp.txt")), encodeCp1251(c.opponent));
+    if (!c.picture.isEmpty()) {
+        const bool bitmap = c.picture.startsWith("BM");
+        write(dir.filePath(bitmap ? QStringLiteral("sheet.bmp") : QStringLiteral("sheet.png")),
+              c.picture);
+    }
+    QStringList environment{QStringLiteral("QT_QPA_PLATFORM=offscreen")};
+    if (c.choose)
+        environment << QStringLiteral("DUSTMIRE_CHOOSE_ROW=0");
+    const QString game = qEnvironmentVariable("DUSTMIRE_BIN_DIR") + QStringLiteral("/dustmire");
+    const auto result = child::runChild(game, {}, dir.path(), environment, 20.0);
+
+    ASSERT_TRUE(result.finished) << "the game did not stop";
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(result.standardError.contains(QStringLiteral("error %1").arg(c.errorNumber)))
+        << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardError.contains(QString::fromUtf8(c.fileInReport)))
+        << result.standardError.toStdString();
+#ifndef DUSTMIRE_SANITIZED
+    // Sanitizers make the process slower and larger; the limits hold for the shipped build.
+    EXPECT_LT(result.seconds, 2.0);
+    EXPECT_LT(result.peakKilobytes, 200 * 1024);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, BadInputs, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,22 @@
+// Runs a program to its end in a folder and reports its exit, output, time and peak memory.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace dustmire::child {
+
+struct ChildResult {
+    bool finished = false; // false when it had to be killed after the time limit
+    int exitStatus = -1;   // the exit status, or -1 when it died by a signal
+    QString standardError;
+    double seconds = 0;
+    long peakKilobytes = 0; // the child's own maximum resident set
+};
+
+// Starts `program` with `arguments` in `folder`, with `environment` added to the current one,
+// and waits at most `limitSeconds` before killing it.
+ChildResult runChild(const QString& program, const QStringList& arguments, const QString& folder,
+                     const QStringList& environment, double limitSeconds);
+
+} // namespace dustmire::child

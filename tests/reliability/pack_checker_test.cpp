@@ -1,0 +1,180 @@
+// The pack checker finds every planted fault of a broken pack in one run.
+#include "check/pack_checker.h"
+#include "runtime/cp1251.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace dustmire;
+
+namespace {
+
+void writeFile(const QDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+    file.write(bytes);
+}
+
+void writeText(const QDir& dir, const QString& name, const QString& text) {
+    writeFile(dir, name, encodeCp1251(text));
+}
+
+// A sheet of `columns` x `rows` frames, each a grey square on black.
+void writeSheet(const QDir& dir, const QString& name, int w, int h, int columns, int rows) {
+    QImage sheet(w * columns, h * rows, QImage::Format_RGB32);
+    sheet.fill(Qt::black);
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x)
+            if (x % w > 2 && y % h > 2)
+                sheet.setPixel(x, y, qRgb(90, 90, 90));
+    ASSERT_TRUE(sheet.save(dir.filePath(name), "PNG"));
+}
+
+// The smallest valid WAV file: a PCM header and no samples.
+QByteArray wav() {
+    return QByteArray::fromHex("524946462400000057415645666d74201000000001000100401f0000803e0000"
+                               "020010006461746100000000");
+}
+
+QString opponentText(const QString& w, const QString& h, const QString& speed,
+                     const QString& frames, const QString& health, const QString& picture) {
+    return QStringLiteral("Width    =%1\r\nHeight   =%2\r\nSpeed    =%3\r\nFrames   =%4\r\n"
+                          "Health   =%5\r\nPicture  =%6\r\n")
+        .arg(w, h, speed, frames, health, picture);
+}
+
+std::vector<QString> problemsOf(const QString& folder) {
+    std::vector<QString> lines;
+    for (const auto& problem : checkPack(folder))
+        lines.push_back(formatProblem(problem));
+    return lines;
+}
+
+bool anyContains(const std::vector<QString>& lines, const QString& a, const QString& b) {
+    for (const auto& line : lines)
+        if (line.contains(a) && line.contains(b))
+            return true;
+    return false;
+}
+
+class SoundPack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        root = QDir(m_dir.path());
+        root.mkdir(QStringLiteral("monsters"));
+        writeText(root, QStringLiteral("Vop_main.ini"),
+                  QStringLiteral("\"Чужой, большой\",\"alien.txt\"\r\nКрыса,rat.txt\r\n"));
+        writeText(root, QStringLiteral("alien.txt"),
+                  opponentText("40", "50", "60", "4", "30", "alien.png"));
+        writeText(root, QStringLiteral("rat.txt"),
+                  opponentText("20", "30", "40", "2", "11", "monsters\\RAT.png"));
+        writeSheet(root, QStringLiteral("alien.png"), 40, 50, 4, 3);
+        writeSheet(root, QStringLiteral("monsters/rat.png"), 20, 30, 2, 1);
+        writeFile(root, QStringLiteral("Pli4.wav"), wav());
+        writeFile(root, QStringLiteral("end.wav"), wav());
+    }
+    QTemporaryDir m_dir;
+    QDir root;
+};
+
+} // namespace
+
+TEST_F(SoundPack, HasNoProblems) {
+    const auto problems = problemsOf(root.path());
+    EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front().toStdString());
+}
+
+TEST_F(SoundPack, KeepsTheCurrentDirectory) {
+    const QString before = QDir::currentPath();
+    checkPack(root.path());
+    EXPECT_EQ(QDir::currentPath(), before);
+}
+
+TEST_F(SoundPack, ReportsEveryPlantedFaultInOneRun) {
+    writeText(root, QStringLiteral("Vop_main.ini"),
+              QStringLiteral("Чужой,alien.txt\r\nПризрак,ghost.txt\r\nБуквы,letters.txt\r\n"
+                             "Ноль,zero.txt\r\nКороткий,short.txt\r\nУзкий,narrow.txt\r\n"
+                             "Текст,text.txt\r\nБольшой,big.txt\r\n"));
+    writeText(root, QStringLiteral("letters.txt"),
+              opponentText("40", "abc", "60", "4", "30", "alien.png"));
+    writeText(root, QStringLiteral("zero.txt"),
+              opponentText("40", "50", "0", "-1", "30", "alien.png"));
+    writeText(root, QStringLiteral("short.txt"),
+              QStringLiteral("Width    =40\r\nHeight   =50\r\nSpd=6\r\nFrames   =4\r\n"));
+    writeText(root, QStringLiteral("narrow.txt"),
+              opponentText("40", "50", "60", "9", "100", "alien.png"));
+    writeText(root, QStringLiteral("text.txt"),
+              opponentText("40", "50", "60", "4", "30", "notes.png"));
+    writeText(root, QStringLiteral("notes.png"), QStringLiteral("not a picture at all"));
+    writeText(root, QStringLiteral("big.txt"),
+              opponentText("40000", "50", "60", "4", "30", "missing.bmp"));
+    writeText(root, QStringLiteral("Pli4.wav"), QStringLiteral("silence"));
+    QFile::remove(root.filePath(QStringLiteral("end.wav")));
+
+    const auto problems = problemsOf(root.path());
+    struct Expected {
+        const char* file;
+        const char* text;
+    };
+    const Expected expected[] = {
+        {"record 2", "ghost.txt"},           // data file missing
+        {"letters.txt:2", "not a number"},   // height is text
+        {"zero.txt:3", "speed is 0"},        // zero speed
+        {"zero.txt:4", "frame count is -1"}, // negative frame count
+        {"short.txt:3", "shorter than"},     // label too short
+        {"short.txt", "ends after 4"},       // only four items
+        {"alien.png", "less than 9 frames"}, // sheet too narrow for 9 frames
+        {"alien.png", "needs 9 wound rows"}, // health 100 needs 9 rows, sheet has 3
+        {"text.txt", "notes.png"},           // not a picture
+        {"big.txt:1", "out of range"},       // 40000 does not fit
+        {"big.txt", "missing.bmp"},          // sheet missing
+        {"Pli4.wav", "not a WAV"},           // sound of the wrong kind
+        {"end.wav", "cannot be read"},       // sound missing
+    };
+    for (const auto& e : expected)
+        EXPECT_TRUE(anyContains(problems, QString::fromUtf8(e.file), QString::fromUtf8(e.text)))
+            << "missing: " << e.file << " / " << e.text;
+    EXPECT_EQ(problems.size(), std::size(expected));
+}
+
+TEST_F(SoundPack, ReportsMoreThanAHundredRecordsOnce) {
+    QString text;
+    for (int i = 1; i <= 101; ++i)
+        text += QStringLiteral("Враг%1,alien.txt\r\n").arg(i);
+    writeText(root, QStringLiteral("Vop_main.ini"), text);
+    const auto problems = problemsOf(root.path());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(problems[0].contains(QStringLiteral("101 records")));
+}
+
+TEST_F(SoundPack, ReportsAMissingOrEmptyCatalogue) {
+    writeText(root, QStringLiteral("Vop_main.ini"), QString());
+    EXPECT_TRUE(anyContains(problemsOf(root.path()), "Vop_main.ini", "no opponent"));
+    QFile::remove(root.filePath(QStringLiteral("Vop_main.ini")));
+    EXPECT_TRUE(anyContains(problemsOf(root.path()), "Vop_main.ini", "cannot be read"));
+}
+
+TEST(PackCheckerProgram, PassesTheBundledPackAndFailsABrokenOne) {
+    const QString bin =
+        qEnvironmentVariable("DUSTMIRE_BIN_DIR") + QStringLiteral("/dustmire-check");
+    const QString data = qEnvironmentVariable("DUSTMIRE_SOURCE_DIR") + QStringLiteral("/data");
+    if (!QFile::exists(data + QStringLiteral("/Vop_main.ini")))
+        GTEST_SKIP() << "the bundled pack is not built yet";
+    QProcess sound;
+    sound.start(bin, {data});
+    ASSERT_TRUE(sound.waitForFinished(30000));
+    EXPECT_EQ(sound.exitCode(), 0) << sound.readAllStandardOutput().toStdString();
+
+    QTemporaryDir empty;
+    QProcess broken;
+    broken.start(bin, {empty.path()});
+    ASSERT_TRUE(broken.waitForFinished(30000));
+    EXPECT_EQ(broken.exitCode(), 1);
+    EXPECT_TRUE(broken.readAllStandardOutput().contains("Vop_main.ini"));
+}

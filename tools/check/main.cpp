@@ -1,0 +1,30 @@
+// dustmire-check [FOLDER]: lists every problem of an opponent pack; exit 0 when it is sound.
+#include "check/pack_checker.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    // Picture decoding needs only the offscreen platform; the checker never opens a window.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() > 2 || (args.size() == 2 && args[1].startsWith(QLatin1Char('-')))) {
+        std::fprintf(stderr, "usage: dustmire-check [FOLDER]\n"
+                             "Checks the opponent pack in FOLDER (default: the current folder).\n");
+        return 2;
+    }
+    const QString folder = args.size() == 2 ? args[1] : QDir::currentPath();
+    const auto problems = dustmire::checkPack(folder);
+    for (const auto& problem : problems)
+        std::printf("%s\n", dustmire::formatProblem(problem).toUtf8().constData());
+    if (problems.empty()) {
+        std::printf("%s: the pack is sound\n",
+                    QDir::toNativeSeparators(folder).toUtf8().constData());
+        return 0;
+    }
+    std::printf("%zu problem%s found\n", problems.size(), problems.size() == 1 ? "" : "s");
+    return 1;
+}

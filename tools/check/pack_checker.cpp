@@ -1,0 +1,277 @@
+// Checks an opponent pack with the game's own readers, going on after each problem it finds.
+#include "check/pack_checker.h"
+
+#include "fight/opponent_file.h"
+#include "presentation/pictures.h"
+#include "runtime/field_reader.h"
+#include "runtime/game_files.h"
+#include "runtime/run_time_error.h"
+#include "selection/catalogue.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <optional>
+
+namespace dustmire {
+
+namespace {
+
+const QString catalogueName = QStringLiteral("Vop_main.ini");
+
+// The game stops at a run-time error; the checker takes its report instead and goes on.
+QString describe(const RunTimeError& error) {
+    QString text =
+        QStringLiteral("error %1, %2").arg(static_cast<int>(error.number())).arg(error.message());
+    if (!error.detail().isEmpty())
+        text += QStringLiteral(" (") + error.detail() + QLatin1Char(')');
+    return text;
+}
+
+// Makes the pack folder the current directory for as long as it lives, as the game runs in it.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const QString& folder) : m_saved(QDir::currentPath()) {
+        m_ok = QDir::setCurrent(folder);
+    }
+    ~CurrentDirectory() { QDir::setCurrent(m_saved); }
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_saved;
+    bool m_ok = false;
+};
+
+class Checker {
+public:
+    std::vector<PackProblem> run();
+
+private:
+    void add(QString file, int line, QString where, QString what, QString fix) {
+        m_problems.push_back(
+            {std::move(file), line, std::move(where), std::move(what), std::move(fix)});
+    }
+    std::vector<QString> readCatalogueRecords();
+    void checkOpponent(int record, const QString& dataFile);
+    void checkSheet(const QString& dataFile, const QString& picture, const OpponentData& data,
+                    bool sizesValid);
+    void checkSound(const QString& name);
+
+    std::vector<PackProblem> m_problems;
+};
+
+std::vector<QString> Checker::readCatalogueRecords() {
+    std::vector<QString> paths;
+    QByteArray bytes;
+    try {
+        bytes = readGameFile(catalogueName);
+    } catch (const RunTimeError& error) {
+        add(catalogueName, 0, {},
+            QStringLiteral("the catalogue cannot be read: ") + describe(error),
+            QStringLiteral("put a Vop_main.ini in the pack folder, one line per opponent: "
+                           "name, comma, path of its data file"));
+        return paths;
+    }
+    FieldReader reader(bytes, catalogueName);
+    for (int record = 1;; ++record) {
+        const QString where = QStringLiteral("record %1").arg(record);
+        try {
+            reader.readField();
+        } catch (const RunTimeError&) {
+            if (record == 1)
+                add(catalogueName, 0, {}, QStringLiteral("the catalogue holds no opponent"),
+                    QStringLiteral("add a line: name, comma, path of the opponent's data file"));
+            else
+                add(catalogueName, reader.line(), where,
+                    QStringLiteral("the file ends inside this record"),
+                    QStringLiteral("remove the stray text after the last record"));
+            return paths;
+        }
+        const int nameLine = reader.line();
+        QString path;
+        try {
+            path = reader.readField();
+        } catch (const RunTimeError&) {
+            add(catalogueName, nameLine, where, QStringLiteral("a name without a data-file path"),
+                QStringLiteral("write a comma and the data file's path after the name"));
+            return paths;
+        }
+        if (record > catalogueCapacity) {
+            int total = record;
+            try {
+                while (!reader.atEnd()) {
+                    reader.readField();
+                    reader.readField();
+                    ++total;
+                }
+            } catch (const RunTimeError&) {
+            }
+            add(catalogueName, nameLine, where,
+                QStringLiteral("%1 records, more than the %2 the game can hold")
+                    .arg(total)
+                    .arg(catalogueCapacity),
+                QStringLiteral("keep at most %1 opponents in the catalogue")
+                    .arg(catalogueCapacity));
+            return paths;
+        }
+        paths.push_back(path);
+        if (reader.atEnd())
+            return paths;
+    }
+}
+
+void Checker::checkOpponent(int record, const QString& dataFile) {
+    const QString recordText = QStringLiteral("record %1").arg(record);
+    QByteArray bytes;
+    try {
+        bytes = readGameFile(dataFile);
+    } catch (const RunTimeError& error) {
+        add(catalogueName, 0, recordText,
+            QStringLiteral("data file \"%1\" cannot be read: %2").arg(dataFile, describe(error)),
+            QStringLiteral("fix the path in the catalogue or add the file"));
+        return;
+    }
+    FieldReader reader(bytes, dataFile);
+    static const char* const names[] = {"frame width", "frame height", "speed", "frame count",
+                                        "health"};
+    OpponentData data;
+    int16* const targets[] = {&data.width, &data.height, &data.speed, &data.frames, &data.health};
+    bool valid[5] = {};
+    std::optional<QString> picture;
+    for (int item = 1; item <= 6; ++item) {
+        const QString where = QStringLiteral("item %1").arg(item);
+        QString field;
+        try {
+            field = reader.readField();
+        } catch (const RunTimeError&) {
+            add(dataFile, reader.line(), where,
+                QStringLiteral("the file ends after %1 of its six items").arg(item - 1),
+                QStringLiteral("write all six items: width, height, speed, frames, health, "
+                               "picture, each after a 10-character label"));
+            break;
+        }
+        const int line = reader.line();
+        if (field.size() < 10) {
+            add(dataFile, line, where,
+                QStringLiteral("\"%1\" is shorter than its 10-character label").arg(field),
+                QStringLiteral("start the item with a label of exactly 10 characters, "
+                               "then the value"));
+            continue;
+        }
+        const QString value = field.mid(10);
+        if (item == 6) {
+            picture = value;
+            if (value.isEmpty())
+                add(dataFile, line, where, QStringLiteral("no sprite sheet is named"),
+                    QStringLiteral("write the picture's path after the 10-character label"));
+            continue;
+        }
+        try {
+            *targets[item - 1] = parseIntegerValue(value);
+            valid[item - 1] = true;
+        } catch (const RunTimeError& error) {
+            const bool range = error.number() == ErrorNumber::Overflow;
+            add(dataFile, line, where,
+                QStringLiteral("the %1 \"%2\" is %3")
+                    .arg(QLatin1String(names[item - 1]), value.trimmed(),
+                         range ? QStringLiteral("out of range") : QStringLiteral("not a number")),
+                QStringLiteral("write a whole number from -32768 to 32767 after the "
+                               "10-character label"));
+            continue;
+        }
+        if (item != 5 && *targets[item - 1] <= 0) {
+            valid[item - 1] = false;
+            add(dataFile, line, where,
+                QStringLiteral("the %1 is %2")
+                    .arg(QLatin1String(names[item - 1]))
+                    .arg(*targets[item - 1]),
+                QStringLiteral("use a number greater than 0"));
+        }
+    }
+    if (picture && !picture->isEmpty())
+        checkSheet(dataFile, *picture, data, valid[0] && valid[1] && valid[3] && valid[4]);
+}
+
+void Checker::checkSheet(const QString& dataFile, const QString& picture, const OpponentData& data,
+                         bool sizesValid) {
+    Surface sheet;
+    try {
+        sheet = loadPicture(picture);
+    } catch (const RunTimeError& error) {
+        add(dataFile, 0, QStringLiteral("item 6"),
+            QStringLiteral("sprite sheet \"%1\" cannot be loaded: %2")
+                .arg(picture, describe(error)),
+            QStringLiteral("name an existing BMP, GIF, JPEG, PNG or ICO picture"));
+        return;
+    }
+    if (!sizesValid)
+        return;
+    const long long needWidth = static_cast<long long>(data.frames) * data.width;
+    if (sheet.width() < needWidth)
+        add(picture, 0, {},
+            QStringLiteral("the sheet is %1 pixels wide, less than %2 frames of %3 = %4")
+                .arg(sheet.width())
+                .arg(data.frames)
+                .arg(data.width)
+                .arg(needWidth),
+            QStringLiteral("widen the sheet or lower the frame count in %1").arg(dataFile));
+    // One wound row per 12 points of health lost, down to health 0.
+    const int rowsNeeded = data.health > 0 ? data.health / 12 + 1 : 1;
+    const int rows = sheet.height() / data.height;
+    if (rows < rowsNeeded)
+        add(picture, 0, {},
+            QStringLiteral("the sheet has %1 rows of %2 pixels; health %3 needs %4 wound rows")
+                .arg(rows)
+                .arg(data.height)
+                .arg(data.health)
+                .arg(rowsNeeded),
+            QStringLiteral("add wound rows (one per 12 points of health) or lower the health"));
+}
+
+void Checker::checkSound(const QString& name) {
+    QByteArray bytes;
+    try {
+        bytes = readGameFile(name);
+    } catch (const RunTimeError& error) {
+        add(name, 0, {}, QStringLiteral("the sound cannot be read: ") + describe(error),
+            QStringLiteral("put a WAV file of this name in the pack folder"));
+        return;
+    }
+    if (bytes.size() < 44 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+        add(name, 0, {}, QStringLiteral("not a WAV file"),
+            QStringLiteral("save the sound as a RIFF WAVE file"));
+}
+
+std::vector<PackProblem> Checker::run() {
+    const std::vector<QString> dataFiles = readCatalogueRecords();
+    for (size_t i = 0; i < dataFiles.size(); ++i)
+        checkOpponent(static_cast<int>(i) + 1, dataFiles[i]);
+    checkSound(QStringLiteral("Pli4.wav"));
+    checkSound(QStringLiteral("end.wav"));
+    return std::move(m_problems);
+}
+
+} // namespace
+
+std::vector<PackProblem> checkPack(const QString& folder) {
+    CurrentDirectory inside(folder);
+    if (!inside.ok())
+        return {{folder,
+                 0,
+                 {},
+                 QStringLiteral("the folder cannot be opened"),
+                 QStringLiteral("name an existing pack folder")}};
+    return Checker().run();
+}
+
+QString formatProblem(const PackProblem& problem) {
+    QString text = problem.file;
+    if (problem.line > 0)
+        text += QStringLiteral(":%1").arg(problem.line);
+    text += QStringLiteral(": ");
+    if (!problem.where.isEmpty())
+        text += problem.where + QStringLiteral(": ");
+    return text + problem.what + QStringLiteral(". Fix: ") + problem.fix + QLatin1Char('.');
+}
+
+} // namespace dustmire
