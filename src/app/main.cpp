@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QListWidget>
 #include <QPixmap>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     // Whole-number scale factors keep the pixel-exact windows sharp on high-dpi screens.
@@ -30,5 +32,16 @@ int main(int argc, char** argv) {
     dustmire::Forms forms(sound, random);
     // The selection window is the start-up window; its load handler reads the catalogue.
     dustmire::guarded([&] { forms.frmSetMonstr().show(); });
+    // For scripted runs (the reliability suite on a headless platform, where nobody can click):
+    // DUSTMIRE_CHOOSE_ROW=N picks row N of the list as soon as the event loop runs, exactly as
+    // a player's click on it would.
+    bool chooseGiven = false;
+    const int chooseRow = qEnvironmentVariableIntValue("DUSTMIRE_CHOOSE_ROW", &chooseGiven);
+    if (chooseGiven && forms.isSelectionLoaded()) {
+        QTimer::singleShot(0, &app, [&forms, chooseRow] {
+            if (forms.isSelectionLoaded())
+                forms.frmSetMonstr().lstMonstr()->setCurrentRow(chooseRow);
+        });
+    }
     return QApplication::exec();
 }

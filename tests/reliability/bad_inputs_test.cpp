@@ -84,6 +84,7 @@ const QString one = QStringLiteral("Чужой,opp.txt\r\n");
 std::vector<BadInput> cases() {
     const QByteArray png = pngBytes();
     return {
+        {"MissingCatalogue", QString(), {}, {}, false, 53, "Vop_main.ini"},
         {"EmptyCatalogue", QString(), {}, {}, false, 62, "Vop_main.ini"},
         {"NameWithoutPath", QStringLiteral("Чужой\r\n"), {}, {}, false, 62, "Vop_main.ini"},
         {"JunkCatalogue", QString::fromLatin1(junk(3000)), {}, {}, false, 62, "Vop_main.ini"},
@@ -125,7 +126,9 @@ TEST_P(BadInputs, StopTheGameWithTheReport) {
     const BadInput& c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    write(dir.filePath(QStringLiteral("Vop_main.ini")), encodeCp1251(c.catalogue));
+    const bool missingCatalogue = std::string(c.name) == "MissingCatalogue";
+    if (!missingCatalogue)
+        write(dir.filePath(QStringLiteral("Vop_main.ini")), encodeCp1251(c.catalogue));
     if (!c.opponent.isEmpty())
         write(dir.filePath(QStringLiteral("opp.txt")), encodeCp1251(c.opponent));
     if (!c.picture.isEmpty()) {
@@ -136,7 +139,15 @@ TEST_P(BadInputs, StopTheGameWithTheReport) {
     QStringList environment{QStringLiteral("QT_QPA_PLATFORM=offscreen")};
     if (c.choose)
         environment << QStringLiteral("DUSTMIRE_CHOOSE_ROW=0");
-    const QString game = qEnvironmentVariable("DUSTMIRE_BIN_DIR") + QStringLiteral("/dustmire");
+    QString game = qEnvironmentVariable("DUSTMIRE_BIN_DIR") + QStringLiteral("/dustmire");
+    if (missingCatalogue) {
+        // Away from any catalogue the game looks for its bundled pack next to itself; a copy
+        // in a folder of its own has none, so it must stop with "File not found".
+        QDir(dir.path()).mkdir(QStringLiteral("bin"));
+        const QString copy = dir.filePath(QStringLiteral("bin/dustmire"));
+        ASSERT_TRUE(QFile::copy(game, copy));
+        game = copy;
+    }
     const auto result = child::runChild(game, {}, dir.path(), environment, 20.0);
 
     ASSERT_TRUE(result.finished) << "the game did not stop";

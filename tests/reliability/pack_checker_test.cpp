@@ -164,8 +164,6 @@ TEST(PackCheckerProgram, PassesTheBundledPackAndFailsABrokenOne) {
     const QString bin =
         qEnvironmentVariable("DUSTMIRE_BIN_DIR") + QStringLiteral("/dustmire-check");
     const QString data = qEnvironmentVariable("DUSTMIRE_SOURCE_DIR") + QStringLiteral("/data");
-    if (!QFile::exists(data + QStringLiteral("/Vop_main.ini")))
-        GTEST_SKIP() << "the bundled pack is not built yet";
     QProcess sound;
     sound.start(bin, {data});
     ASSERT_TRUE(sound.waitForFinished(30000));
