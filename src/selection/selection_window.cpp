@@ -10,6 +10,7 @@
 #include "shell/forms.h"
 
 #include <QListWidget>
+#include <QMouseEvent>
 
 #include "assets/assets.h"
 
@@ -54,6 +55,8 @@ SelectionWindow::SelectionWindow(Forms& forms) : m_forms(forms) {
     // that the list sets by itself when it takes the focus selects nothing, so it is no choice.
     connect(m_lstMonstr, &QListWidget::itemSelectionChanged, this,
             [this] { guarded([this] { lstMonstr_Click(); }); });
+    // As in any list box, only the left button picks a row.
+    m_lstMonstr->viewport()->installEventFilter(this);
 
     label1->takeMouse();
     WindowDrag::attach(label1);
@@ -63,6 +66,21 @@ SelectionWindow::SelectionWindow(Forms& forms) : m_forms(forms) {
 SelectionWindow::~SelectionWindow() {
     // The list empties itself while it is destroyed; that is no choice.
     disconnect(m_lstMonstr, nullptr, this, nullptr);
+}
+
+bool SelectionWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_lstMonstr->viewport())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        return static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton;
+    case QEvent::MouseMove:
+        return (static_cast<QMouseEvent*>(event)->buttons() & ~Qt::LeftButton) != Qt::NoButton;
+    default:
+        return false;
+    }
 }
 
 void SelectionWindow::Form_Load() {

@@ -28,6 +28,9 @@ public:
     QListWidget* lstMonstr() const { return m_lstMonstr; }
     const QString& opponentFile(int k) const { return m_opponentFiles.at(k); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     Forms& m_forms;
     QListWidget* m_lstMonstr = nullptr;

@@ -63,6 +63,16 @@ TEST_F(SelectionWindowTest, AClickOnARowLoadsTheFightWithItsTitleAndUnloadsTheSe
     EXPECT_TRUE(quits.empty());
 }
 
+TEST_F(SelectionWindowTest, TheRightAndMiddleButtonsPickNoRow) {
+    QListWidget* list = openSelection().lstMonstr();
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(list->viewport(), button, {}, rowCentre(list, 0));
+        QTest::mouseDClick(list->viewport(), button, {}, rowCentre(list, 1));
+    }
+    EXPECT_FALSE(forms.isFightLoaded());
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+}
+
 TEST_F(SelectionWindowTest, AnArrowKeyInTheListChoosesAsAClickDoes) {
     QListWidget* list = openSelection().lstMonstr();
     QTest::keyClick(list, Qt::Key_Down);
