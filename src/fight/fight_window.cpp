@@ -12,7 +12,6 @@
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QWindow>
 
 namespace dustmire {
