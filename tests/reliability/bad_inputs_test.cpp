@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace dustmire;
 
 namespace {
@@ -151,6 +153,8 @@ TEST_P(BadInputs, StopTheGameWithTheReport) {
     const auto result = child::runChild(game, {}, dir.path(), environment, 20.0);
 
     ASSERT_TRUE(result.finished) << "the game did not stop";
+    std::printf("%s: exit %d after %.2f s, peak %ld KB\n", c.name, result.exitStatus,
+                result.seconds, result.peakKilobytes);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(result.standardError.contains(QStringLiteral("error %1").arg(c.errorNumber)))
         << result.standardError.toStdString();
