@@ -53,8 +53,14 @@ TEST_F(KeyFlood, TwentyThousandKeysAreAllHandledInOrderWithoutGrowingMemory) {
     }
     EXPECT_EQ(sound.played.size(), shots);
     sound.played.clear();
+#ifndef DUSTMIRE_SANITIZED
+    // AddressSanitizer holds freed memory back in quarantine, so the figure means something only
+    // in the shipped build.
     // The log and every control stay bounded; a little slack for Qt's own caches.
     EXPECT_LT(residentKilobytes() - baseline, 2048) << "memory grew with the key flood";
+#else
+    (void)baseline;
+#endif
 }
 
 } // namespace

@@ -130,6 +130,12 @@ TEST(Soak, TwoHundredThousandTicksKeepEveryInvariant) {
         if (step == 20000)
             baseline = residentKilobytes();
     }
+#ifndef DUSTMIRE_SANITIZED
+    // AddressSanitizer holds freed memory back in quarantine, so the figure means something only
+    // in the shipped build.
     EXPECT_LT(residentKilobytes() - baseline, 1024) << "memory grew during the fight";
+#else
+    (void)baseline;
+#endif
     EXPECT_GT(sound.plays, 0);
 }
