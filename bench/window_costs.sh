@@ -83,10 +83,13 @@ echo "  bare: ${bare_times[*]}"
 game_pid=$!
 pids+=($game_pid)
 window_at() {
-    local id
+    local id geometry
     for _ in $(seq 100); do
         for id in $(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null); do
-            eval "$(xdotool getwindowgeometry --shell "$id")"
+            # A window may go away between the search and this look (the selection window
+            # unloads itself), so skip one that can no longer be read.
+            geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
+            eval "$geometry"
             [[ "${WIDTH}x${HEIGHT}" == "$1" ]] && { echo "$X $Y"; return 0; }
         done
         sleep 0.1
