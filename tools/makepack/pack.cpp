@@ -37,7 +37,7 @@ QList<Opponent> opponents() {
          SheetFormat::Bitmap8, 56, 44, 35, 6, 60, paintCrawler},
         {QStringLiteral("Чужой"), QStringLiteral("alien.txt"), QStringLiteral("alien.bmp"),
          SheetFormat::Bitmap24, 64, 84, 70, 4, 120, paintAlien},
-        {QStringLiteral("Мутант, пожиратель ног"), QStringLiteral("mutant.txt"),
+        {QStringLiteral("Мутант, ногоед"), QStringLiteral("mutant.txt"),
          QStringLiteral("mutant.png"), SheetFormat::Png, 120, 110, 120, 4, 300, paintMutant},
     };
 }
