@@ -2,23 +2,14 @@
 #include "../shell/game_fixture.h"
 
 #include "fight/fight_window.h"
+#include "memory_usage.h"
 
 #include <QKeyEvent>
 #include <QTest>
 #include <QWindow>
 
-#include <fstream>
-#include <unistd.h>
-
 namespace dustmire::testing {
 namespace {
-
-long residentKilobytes() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 class KeyFlood : public GameTest {};
 

@@ -1,6 +1,7 @@
 // A long headless fight with random keys, shots, clicks and starts keeps every invariant.
 #include "assets/assets.h"
 #include "fight/fight.h"
+#include "memory_usage.h"
 #include "runtime/cp1251.h"
 
 #include <QDir>
@@ -10,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <unistd.h>
 
 using namespace dustmire;
 
@@ -29,13 +28,6 @@ public:
     void showMessage() override { ++shown; }
     long shown = 0;
 };
-
-long residentKilobytes() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 // True when every arena pixel outside the two rectangles equals the background.
 bool outsideEqualsBackground(const Fight& fight, const QRect& a, const QRect& b) {

@@ -1,5 +1,6 @@
 // Writing sprite sheets as Windows bitmaps by hand, and as PNG through Qt.
 #include "picture_files.h"
+#include "little_endian.h"
 
 #include <QBuffer>
 
@@ -12,16 +13,6 @@
 namespace dustmire::pack {
 
 namespace {
-
-void put16(QByteArray& out, int value) {
-    out.append(char(value & 0xff));
-    out.append(char((value >> 8) & 0xff));
-}
-
-void put32(QByteArray& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out.append(char((value >> (8 * i)) & 0xff));
-}
 
 // BITMAPFILEHEADER and BITMAPINFOHEADER for an uncompressed bottom-up bitmap.
 QByteArray headers(int width, int height, int bitsPerPixel, int paletteSize, int rowBytes) {

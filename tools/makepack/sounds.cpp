@@ -1,5 +1,6 @@
 // The pack's two sounds, synthesised from fixed seeds.
 #include "sounds.h"
+#include "little_endian.h"
 
 #include "assets/paint_kit.h"
 
@@ -10,16 +11,6 @@
 namespace dustmire::pack {
 
 namespace {
-
-void put16(QByteArray& out, int value) {
-    out.append(char(value & 0xff));
-    out.append(char((value >> 8) & 0xff));
-}
-
-void put32(QByteArray& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out.append(char((value >> (8 * i)) & 0xff));
-}
 
 // Scales the sound so that its loudest sample reaches the given peak.
 void normalise(std::vector<double>& samples, double peak) {
