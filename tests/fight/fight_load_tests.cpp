@@ -2,6 +2,7 @@
 #include "fight_fixture.h"
 #include "runtime/run_time_error.h"
 #include "temp_folder.h"
+#include "worked_example.h"
 
 #include <QBuffer>
 
@@ -9,13 +10,6 @@ namespace dustmire::test {
 namespace {
 
 using dustmire::testing::TempCurrentFolder;
-
-const QByteArray workedExample = "Width    =64\r\n"
-                                 "Height   =80\r\n"
-                                 "Speed    =60\r\n"
-                                 "Frames   =4\r\n"
-                                 "Health   =150\r\n"
-                                 "Picture  =monsters\\rat.bmp\r\n";
 
 QByteArray bitmapBytes(const QImage& image) {
     QByteArray bytes;

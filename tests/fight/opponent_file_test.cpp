@@ -3,6 +3,7 @@
 
 #include "runtime/run_time_error.h"
 #include "temp_folder.h"
+#include "worked_example.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@ namespace dustmire {
 namespace {
 
 using testing::TempCurrentFolder;
-
-const QByteArray workedExample = "Width    =64\r\n"
-                                 "Height   =80\r\n"
-                                 "Speed    =60\r\n"
-                                 "Frames   =4\r\n"
-                                 "Health   =150\r\n"
-                                 "Picture  =monsters\\rat.bmp\r\n";
 
 RunTimeError opponentError(const QByteArray& bytes) {
     try {
