@@ -1,7 +1,7 @@
 // Masked sprite drawing against its floor (memcpy of the same rows) and against QPainter.
 #include "bench_summary.h"
 
-#include "presentation/surface.h"
+#include "pixels/surface.h"
 
 #include <QPainter>
 

@@ -1,12 +1,12 @@
 // The game: QApplication, the data folder, the first window and the event loop.
 #include "assets/assets.h"
-#include "presentation/sound.h"
+#include "platform/sound.h"
 #include "runtime/data_folder.h"
 #include "runtime/random.h"
-#include "selection/selection_window.h"
-#include "shell/event_guard.h"
-#include "shell/fatal_presenter.h"
-#include "shell/forms.h"
+#include "windows/selection_window.h"
+#include "windows/event_guard.h"
+#include "windows/fatal_presenter.h"
+#include "windows/forms.h"
 
 #include <QApplication>
 #include <QIcon>

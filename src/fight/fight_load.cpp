@@ -2,7 +2,7 @@
 #include "fight/fight.h"
 
 #include "fight/opponent_file.h"
-#include "presentation/pictures.h"
+#include "pixels/pictures.h"
 
 namespace dustmire {
 

@@ -1,5 +1,5 @@
 // Reads the opponent catalogue: records of two fields, the name and the data-file path.
-#include "selection/catalogue.h"
+#include "game/catalogue.h"
 
 #include "runtime/field_reader.h"
 #include "runtime/game_files.h"

@@ -1,5 +1,5 @@
 // The inner loops of the masked copy, one per instruction set, and the choice among them.
-#include "presentation/masked_rows.h"
+#include "pixels/masked_rows.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define DUSTMIRE_X86_SIMD 1

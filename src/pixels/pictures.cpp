@@ -1,5 +1,5 @@
 // Loading a picture file (the opponent's sprite sheet) into a surface.
-#include "presentation/pictures.h"
+#include "pixels/pictures.h"
 
 #include "runtime/game_files.h"
 #include "runtime/run_time_error.h"

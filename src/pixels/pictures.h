@@ -1,7 +1,7 @@
 // Loading a picture file (the opponent's sprite sheet) into a surface.
 #pragma once
 
-#include "presentation/surface.h"
+#include "pixels/surface.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // Rectangle copy and masked copy between RGB32 surfaces, clipped to both.
-#include "presentation/surface.h"
+#include "pixels/surface.h"
 
-#include "presentation/masked_rows.h"
+#include "pixels/masked_rows.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The window controls of the game: shapes, images with a border style, labels, the form frame.
-#include "presentation/controls.h"
+#include "platform/controls.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

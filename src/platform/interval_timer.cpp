@@ -1,5 +1,5 @@
 // An interval timer whose interval 0 means stopped.
-#include "presentation/interval_timer.h"
+#include "platform/interval_timer.h"
 
 namespace dustmire {
 

@@ -1,5 +1,5 @@
 // The asynchronous WAV player.
-#include "presentation/sound.h"
+#include "platform/sound.h"
 
 #include "runtime/game_files.h"
 #include "runtime/run_time_error.h"

@@ -1,7 +1,7 @@
 // The asynchronous WAV player behind the fight's Sound port.
 #pragma once
 
-#include "fight/ports.h"
+#include "game/ports.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,5 +1,5 @@
 // A picture box on screen.
-#include "presentation/surface_view.h"
+#include "platform/surface_view.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 // A picture box on screen: shows a surface's image and repaints only the rectangles it is told.
 #pragma once
 
-#include "presentation/surface.h"
+#include "pixels/surface.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
 // Qt keys as the game's key handler numbers them.
-#include "presentation/virtual_keys.h"
+#include "platform/virtual_keys.h"
 
 #include <Qt>
 

@@ -1,5 +1,5 @@
 // Dragging the borderless windows.
-#include "shell/drag.h"
+#include "windows/drag.h"
 
 #include <QMouseEvent>
 #include <QWidget>

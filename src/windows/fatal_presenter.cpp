@@ -1,5 +1,5 @@
 // Shows the fatal report in a message box where the display is interactive.
-#include "shell/fatal_presenter.h"
+#include "windows/fatal_presenter.h"
 
 #include "runtime/fatal.h"
 

@@ -1,14 +1,14 @@
 // The fight window.
-#include "fight/fight_window.h"
+#include "windows/fight_window.h"
 
 #include "assets/assets.h"
-#include "presentation/controls.h"
-#include "presentation/sound.h"
-#include "presentation/surface_view.h"
-#include "presentation/virtual_keys.h"
-#include "shell/drag.h"
-#include "shell/event_guard.h"
-#include "shell/forms.h"
+#include "platform/controls.h"
+#include "platform/sound.h"
+#include "platform/surface_view.h"
+#include "platform/virtual_keys.h"
+#include "windows/drag.h"
+#include "windows/event_guard.h"
+#include "windows/window_host.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -42,7 +42,7 @@ template <class Handler> void FightWindow::handle(Handler&& handler) {
     mirror();
 }
 
-FightWindow::FightWindow(Forms& forms)
+FightWindow::FightWindow(WindowHost& forms)
     : m_forms(forms), m_pictures{assets::arenaBackground(), assets::playerSheet()},
       m_fight(forms.game(), forms.random(), forms.sound(), forms, m_pictures),
       m_tmrAlien([this] { handle([this] { m_fight.tmrAlien_Timer(); }); }),

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "fight/fight.h"
-#include "presentation/interval_timer.h"
+#include "platform/interval_timer.h"
 
 #include <QWidget>
 
@@ -12,7 +12,7 @@ class QPlainTextEdit;
 
 namespace dustmire {
 
-class Forms;
+class WindowHost;
 class ImageControl;
 class LabelControl;
 class SurfaceView;
@@ -22,7 +22,7 @@ public:
     static constexpr int width = 725;
     static constexpr int height = 541;
 
-    explicit FightWindow(Forms& forms);
+    explicit FightWindow(WindowHost& forms);
     ~FightWindow() override;
 
     // Load handler: the fight's set-up from the chosen opponent's data file.
@@ -48,7 +48,7 @@ private:
     template <class Handler> void handle(Handler&& handler);
     void mirror();
 
-    Forms& m_forms;
+    WindowHost& m_forms;
     FightPictures m_pictures;
     Fight m_fight;
 

@@ -1,10 +1,10 @@
 // Single-instance windows: loaded on first reference, unloaded on request; the ends of the program.
-#include "shell/forms.h"
+#include "windows/forms.h"
 
-#include "fight/fight_window.h"
-#include "presentation/sound.h"
-#include "selection/selection_window.h"
-#include "shell/message_window.h"
+#include "platform/sound.h"
+#include "windows/fight_window.h"
+#include "windows/message_window.h"
+#include "windows/selection_window.h"
 
 #include <QApplication>
 
@@ -59,11 +59,21 @@ MessageWindow& Forms::frmMessage() {
     return loadOnFirstReference(m_message, *this);
 }
 
+void Forms::showFight(const QString& title) {
+    FightWindow& fight = frmFight();
+    fight.setTitle(title);
+    fight.showModeless();
+}
+
 void Forms::unloadSelection() {
     unload(m_selection);
 }
 void Forms::unloadMessage() {
     unload(m_message);
+}
+
+bool Forms::isLoadedMessage(const QWidget* window) const {
+    return !m_message.isNull() && m_message.data() == window;
 }
 
 void Forms::showMessage() {

@@ -1,8 +1,7 @@
 // Single-instance windows: loaded on first reference, unloaded on request; the ends of the program.
 #pragma once
 
-#include "fight/ports.h"
-#include "shell/game_state.h"
+#include "windows/window_host.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -22,7 +21,7 @@ class SoundOutput;
 // not loaded creates it and runs its load handler once; unloading discards it (safely, also
 // from inside one of its own handlers), and a later reference loads a fresh one. Every window
 // is shown modeless.
-class Forms final : public Messages {
+class Forms final : public WindowHost {
 public:
     using QuitHook = std::function<void(int status)>;
 
@@ -34,9 +33,8 @@ public:
     Forms(const Forms&) = delete;
     Forms& operator=(const Forms&) = delete;
 
-    GameState& game() { return m_game; }
-    SoundOutput& sound() { return m_sound; }
-    Random& random() { return m_random; }
+    SoundOutput& sound() override { return m_sound; }
+    Random& random() override { return m_random; }
 
     // The windows, each loaded on first reference. A load handler may throw RunTimeError.
     SelectionWindow& frmSetMonstr();
@@ -47,19 +45,21 @@ public:
     bool isFightLoaded() const { return !m_fight.isNull(); }
     bool isMessageLoaded() const { return !m_message.isNull(); }
 
-    void unloadSelection();
-    void unloadMessage();
+    void showFight(const QString& title) override;
+    void unloadSelection() override;
+    void unloadMessage() override;
+    bool isLoadedMessage(const QWidget* window) const override;
 
     // Shows the message window modeless: a fresh one reads msgText; one already open only comes
     // to the front and keeps its text.
     void showMessage() override;
 
     // The close pictures: the game ends at once, with status 0.
-    void endNow();
+    void endNow() override;
     // The "End" button: every window closes at once, the sound plays to its end (at most
     // endSoundLimitMs), then the game ends with status 0.
-    void endAfterSound(const QString& fileName);
-    bool isEnding() const { return m_ending; }
+    void endAfterSound(const QString& fileName) override;
+    bool isEnding() const override { return m_ending; }
 
     // How the game ends; by default the event loop is left with the status. Tests replace it.
     void setQuitHook(QuitHook hook) { m_quit = std::move(hook); }
@@ -69,7 +69,6 @@ private:
     void unloadAll();
     void waitForEndSound();
 
-    GameState m_game;
     SoundOutput& m_sound;
     Random& m_random;
     QuitHook m_quit;

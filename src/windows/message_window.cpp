@@ -1,16 +1,16 @@
 // The game's own message window.
-#include "shell/message_window.h"
+#include "windows/message_window.h"
 
-#include "presentation/controls.h"
-#include "shell/drag.h"
-#include "shell/event_guard.h"
-#include "shell/forms.h"
+#include "platform/controls.h"
+#include "windows/drag.h"
+#include "windows/event_guard.h"
+#include "windows/window_host.h"
 
 #include <QCloseEvent>
 
 namespace dustmire {
 
-MessageWindow::MessageWindow(Forms& forms) : m_forms(forms) {
+MessageWindow::MessageWindow(WindowHost& forms) : m_forms(forms) {
     setUpForm(*this, {width, height});
     setObjectName(QStringLiteral("frmMessage"));
 
@@ -59,7 +59,7 @@ QString MessageWindow::text() const {
 void MessageWindow::closeEvent(QCloseEvent* event) {
     // Closed by the window system's own means: unloaded, like the button would.
     event->accept();
-    if (!m_forms.isEnding() && m_forms.isMessageLoaded() && &m_forms.frmMessage() == this)
+    if (!m_forms.isEnding() && m_forms.isLoadedMessage(this))
         m_forms.unloadMessage();
 }
 

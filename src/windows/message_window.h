@@ -5,7 +5,7 @@
 
 namespace dustmire {
 
-class Forms;
+class WindowHost;
 class LabelControl;
 
 class MessageWindow : public QWidget {
@@ -13,7 +13,7 @@ public:
     static constexpr int width = 274;
     static constexpr int height = 366;
 
-    explicit MessageWindow(Forms& forms);
+    explicit MessageWindow(WindowHost& forms);
 
     // Load handler: the text label takes msgText.
     void Form_Load();
@@ -28,7 +28,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    Forms& m_forms;
+    WindowHost& m_forms;
     LabelControl* m_label1 = nullptr;
 };
 

@@ -1,18 +1,16 @@
 // The opponent selection window.
-#include "selection/selection_window.h"
+#include "windows/selection_window.h"
 
-#include "fight/fight_window.h"
-#include "presentation/controls.h"
+#include "assets/assets.h"
+#include "platform/controls.h"
 #include "runtime/int16.h"
 #include "runtime/run_time_error.h"
-#include "shell/drag.h"
-#include "shell/event_guard.h"
-#include "shell/forms.h"
+#include "windows/drag.h"
+#include "windows/event_guard.h"
+#include "windows/window_host.h"
 
 #include <QListWidget>
 #include <QMouseEvent>
-
-#include "assets/assets.h"
 
 namespace dustmire {
 
@@ -22,7 +20,7 @@ const QString titlePrefix = QStringLiteral("Dustmire - ВОП!    ");
 
 } // namespace
 
-SelectionWindow::SelectionWindow(Forms& forms) : m_forms(forms) {
+SelectionWindow::SelectionWindow(WindowHost& forms) : m_forms(forms) {
     setUpForm(*this, {width, height});
     setObjectName(QStringLiteral("frmSetMonstr"));
 
@@ -102,9 +100,7 @@ void SelectionWindow::lstMonstr_Click() {
     // The first reference to the fight window loads it, and its load handler reads the
     // opponent's data file before the title is set.
     const QString title = titlePrefix + m_lstMonstr->item(row)->text();
-    FightWindow& fight = m_forms.frmFight();
-    fight.setTitle(title);
-    fight.showModeless();
+    m_forms.showFight(title);
     m_forms.unloadSelection();
 }
 

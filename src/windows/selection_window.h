@@ -1,7 +1,7 @@
 // The opponent selection window: the list of opponents, its choice, and the game's first close.
 #pragma once
 
-#include "selection/catalogue.h"
+#include "game/catalogue.h"
 
 #include <QWidget>
 
@@ -9,14 +9,14 @@ class QListWidget;
 
 namespace dustmire {
 
-class Forms;
+class WindowHost;
 
 class SelectionWindow : public QWidget {
 public:
     static constexpr int width = 413;
     static constexpr int height = 286;
 
-    explicit SelectionWindow(Forms& forms);
+    explicit SelectionWindow(WindowHost& forms);
     ~SelectionWindow() override;
 
     // Load handler: reads the catalogue into the list and the path table.
@@ -32,7 +32,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Forms& m_forms;
+    WindowHost& m_forms;
     QListWidget* m_lstMonstr = nullptr;
     std::array<QString, catalogueCapacity + 1> m_opponentFiles;
 };

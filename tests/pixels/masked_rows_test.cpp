@@ -1,5 +1,5 @@
 // Every inner loop of the masked copy gives the same pixels, whatever the row width.
-#include "presentation/masked_rows.h"
+#include "pixels/masked_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Loading picture files: every format the game reads, transparency to black, and the refusals.
-#include "presentation/pictures.h"
+#include "pixels/pictures.h"
 
 #include "runtime/run_time_error.h"
 #include "temp_folder.h"

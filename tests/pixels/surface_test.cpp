@@ -1,5 +1,5 @@
 // Rectangle copy and masked copy: clipping to both surfaces and the black-is-transparent rule.
-#include "presentation/surface.h"
+#include "pixels/surface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Qt keys as the game numbers them, and the interval timers whose interval 0 means stopped.
-#include "presentation/interval_timer.h"
-#include "presentation/virtual_keys.h"
+#include "platform/interval_timer.h"
+#include "platform/virtual_keys.h"
 
 #include <QTest>
 

@@ -1,7 +1,9 @@
 // The WAV player: never blocks, falls back to the system sound for a missing or broken file.
-#include "game_fixture.h"
+#include "game_folder.h"
 
-#include "presentation/sound.h"
+#include "platform/sound.h"
+
+#include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,7 +1,7 @@
 // A flood of key presses reaches the real fight window's key handler, each one, in order.
-#include "../shell/game_fixture.h"
+#include "../windows/game_fixture.h"
 
-#include "fight/fight_window.h"
+#include "windows/fight_window.h"
 #include "memory_usage.h"
 
 #include <QKeyEvent>

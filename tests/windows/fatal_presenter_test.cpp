@@ -1,5 +1,5 @@
 // The fatal report's message box stays away from headless platforms, so nothing blocks there.
-#include "shell/fatal_presenter.h"
+#include "windows/fatal_presenter.h"
 
 #include "runtime/fatal.h"
 

@@ -1,13 +1,13 @@
-// A small opponent pack in a temporary folder, the game's windows over it, and recording ports.
+// The game's windows over a small opponent pack, with recording ports.
 #pragma once
 
-#include "presentation/sound.h"
+#include "game_folder.h"
+#include "platform/sound.h"
 #include "runtime/random.h"
-#include "shell/forms.h"
+#include "windows/forms.h"
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,24 +26,6 @@ public:
 
     QStringList played;
     bool playing = false;
-};
-
-// The current folder for one test: a catalogue of two opponents ("Чужой" in row 0 with the data
-// file alien1.txt, "Монстр" in row 1 with monstr2.txt), their data files and sprite sheets.
-class GameFolder {
-public:
-    GameFolder();
-    ~GameFolder();
-    GameFolder(const GameFolder&) = delete;
-    GameFolder& operator=(const GameFolder&) = delete;
-
-    void write(const QString& name, const QByteArray& bytes) const;
-    void remove(const QString& name) const;
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_previous;
 };
 
 // The game's windows over a GameFolder; the end of the program and the fatal exit are recorded

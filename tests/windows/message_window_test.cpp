@@ -1,9 +1,9 @@
 // The message window: its text, its one button, the death message's end, a second message.
 #include "game_fixture.h"
 
-#include "fight/fight_window.h"
-#include "presentation/controls.h"
-#include "shell/message_window.h"
+#include "windows/fight_window.h"
+#include "platform/controls.h"
+#include "windows/message_window.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The selection window: the list's choice loads the fight, the picture ends the game.
 #include "game_fixture.h"
 
-#include "fight/fight_window.h"
-#include "presentation/controls.h"
-#include "selection/selection_window.h"
+#include "windows/fight_window.h"
+#include "platform/controls.h"
+#include "windows/selection_window.h"
 
 #include <QListWidget>
 #include <QTest>

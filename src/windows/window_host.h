@@ -1,0 +1,47 @@
+// What the game's windows may ask of the window life cycle, without knowing one another.
+#pragma once
+
+#include "game/game_state.h"
+#include "game/ports.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace dustmire {
+
+class SoundOutput;
+
+// The windows pass data only through the shared game state and steer one another only by
+// loading, showing and unloading windows. Forms does all of that; each window reaches it through
+// this interface, so that no window includes another and Forms includes them all.
+class WindowHost : public Messages {
+public:
+    GameState& game() { return m_game; }
+    virtual SoundOutput& sound() = 0;
+    virtual Random& random() = 0;
+
+    // Loads the fight window on first reference (its load handler reads the opponent's data
+    // file), sets its title label and shows it modeless.
+    virtual void showFight(const QString& title) = 0;
+    virtual void unloadSelection() = 0;
+    virtual void unloadMessage() = 0;
+    // True when `window` is the message window now loaded (not one already unloaded).
+    virtual bool isLoadedMessage(const QWidget* window) const = 0;
+
+    // The close pictures: the game ends at once, with status 0.
+    virtual void endNow() = 0;
+    // The "End" button: every window closes at once, the sound plays to its end, then the game
+    // ends with status 0.
+    virtual void endAfterSound(const QString& fileName) = 0;
+    virtual bool isEnding() const = 0;
+
+protected:
+    WindowHost() = default;
+    ~WindowHost() override = default;
+
+private:
+    GameState m_game;
+};
+
+} // namespace dustmire
