@@ -1,7 +1,7 @@
 // Feeds raw bytes to the field reader and the catalogue reader.
+#include "game/catalogue.h"
 #include "runtime/field_reader.h"
 #include "runtime/run_time_error.h"
-#include "game/catalogue.h"
 
 #include <cstdint>
 #include <cstdlib>

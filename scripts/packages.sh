@@ -9,5 +9,5 @@ TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth xdotool imagemagick pulseaudio-utils
-    appstream desktop-file-utils dpkg-dev file
+    appstream desktop-file-utils dpkg-dev file python3
 )

@@ -3,10 +3,10 @@
 #include "platform/sound.h"
 #include "runtime/data_folder.h"
 #include "runtime/random.h"
-#include "windows/selection_window.h"
 #include "windows/event_guard.h"
 #include "windows/fatal_presenter.h"
 #include "windows/forms.h"
+#include "windows/selection_window.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -3,9 +3,9 @@
 
 #include "fight/fight_state.h"
 #include "fight/opponent_file.h"
+#include "game/game_state.h"
 #include "game/ports.h"
 #include "pixels/surface.h"
-#include "game/game_state.h"
 
 #include <QImage>
 #include <QRect>

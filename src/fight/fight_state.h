@@ -42,10 +42,10 @@ struct FightControls {
     int lblHealthLeft = 0;
     int lblHealthTop = 0;
     bool lblHealthVisible = false;
-    QString lblMessageText;            // the fight log
-    QString txtInfoGunText;            // the chosen weapon's description
-    std::array<int, 6> gunBorder{};    // border style of each weapon picture: 0 none, 1 single
-    int arenaPointer = 0;              // 0 the default arrow, 2 the cross-hair
+    QString lblMessageText;         // the fight log
+    QString txtInfoGunText;         // the chosen weapon's description
+    std::array<int, 6> gunBorder{}; // border style of each weapon picture: 0 none, 1 single
+    int arenaPointer = 0;           // 0 the default arrow, 2 the cross-hair
 };
 
 } // namespace dustmire

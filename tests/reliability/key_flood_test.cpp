@@ -1,8 +1,8 @@
 // A flood of key presses reaches the real fight window's key handler, each one, in order.
 #include "../windows/game_fixture.h"
 
-#include "windows/fight_window.h"
 #include "memory_usage.h"
+#include "windows/fight_window.h"
 
 #include <QKeyEvent>
 #include <QTest>

@@ -1,10 +1,10 @@
 // Dragging the borderless windows by their title labels and surfaces, with any mouse button.
 #include "game_fixture.h"
 
-#include "windows/fight_window.h"
-#include "windows/selection_window.h"
 #include "windows/drag.h"
+#include "windows/fight_window.h"
 #include "windows/message_window.h"
+#include "windows/selection_window.h"
 
 #include <QListWidget>
 #include <QMouseEvent>

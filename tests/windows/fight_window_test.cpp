@@ -2,9 +2,9 @@
 // picture, the timers and a failing handler.
 #include "game_fixture.h"
 
-#include "windows/fight_window.h"
 #include "platform/controls.h"
 #include "platform/surface_view.h"
+#include "windows/fight_window.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

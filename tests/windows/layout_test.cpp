@@ -1,10 +1,10 @@
 // The three windows as laid out: sizes, places, drawing order, fonts, colours, frame and title.
 #include "game_fixture.h"
 
-#include "windows/fight_window.h"
 #include "platform/controls.h"
-#include "windows/selection_window.h"
+#include "windows/fight_window.h"
 #include "windows/message_window.h"
+#include "windows/selection_window.h"
 
 #include <QFontInfo>
 #include <QLabel>

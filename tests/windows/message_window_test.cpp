@@ -1,8 +1,8 @@
 // The message window: its text, its one button, the death message's end, a second message.
 #include "game_fixture.h"
 
-#include "windows/fight_window.h"
 #include "platform/controls.h"
+#include "windows/fight_window.h"
 #include "windows/message_window.h"
 
 #include <QTest>

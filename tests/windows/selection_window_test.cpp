@@ -1,8 +1,8 @@
 // The selection window: the list's choice loads the fight, the picture ends the game.
 #include "game_fixture.h"
 
-#include "windows/fight_window.h"
 #include "platform/controls.h"
+#include "windows/fight_window.h"
 #include "windows/selection_window.h"
 
 #include <QListWidget>

@@ -2,11 +2,11 @@
 #include "check/pack_checker.h"
 
 #include "fight/opponent_file.h"
+#include "game/catalogue.h"
 #include "pixels/pictures.h"
 #include "runtime/field_reader.h"
 #include "runtime/game_files.h"
 #include "runtime/run_time_error.h"
-#include "game/catalogue.h"
 
 #include <QDir>
 #include <QFile>

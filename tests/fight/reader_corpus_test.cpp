@@ -1,7 +1,7 @@
 // Every input kept in the fuzzing corpus, including past crashes, read again by both readers.
 #include "fight/opponent_file.h"
-#include "runtime/run_time_error.h"
 #include "game/catalogue.h"
+#include "runtime/run_time_error.h"
 
 #include <QDir>
 #include <QFile>
