@@ -61,6 +61,32 @@ QByteArray hugeBitmapHeader() {
     return bytes;
 }
 
+// A PNG of a few dozen bytes whose header claims 16384 x 4096 pixels of 8-bit RGBA (256 MB).
+QByteArray tinyPngClaimingHugeSize() {
+    auto crc32 = [](const QByteArray& bytes) {
+        quint32 crc = 0xffffffffu;
+        for (char c : bytes) {
+            crc ^= quint8(c);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
+        }
+        return ~crc;
+    };
+    auto big = [](quint32 value) {
+        QByteArray out;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>((value >> shift) & 0xff);
+        return out;
+    };
+    auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type) + data;
+        return big(static_cast<quint32>(data.size())) + body + big(crc32(body));
+    };
+    const QByteArray header = big(16384) + big(4096) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+           chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", {});
+}
+
 QByteArray junk(int size) {
     QByteArray bytes;
     quint32 x = 12345;
@@ -111,6 +137,10 @@ std::vector<BadInput> cases() {
         {"JunkPicture", one, opponent(QStringLiteral("20")), junk(5000), true, 481, "sheet.png"},
         {"HugeBitmapHeader", one, opponent(QStringLiteral("20"), QStringLiteral("sheet.bmp")),
          hugeBitmapHeader(), true, 481, "sheet.bmp"},
+        {"TinyPngClaimingPastThePictureBudget", one, opponent(QStringLiteral("20")),
+         tinyPngClaimingHugeSize(), true, 481,
+         "sheet.png (the picture is 16384 x 4096 pixels and takes 256 MB to load; the game "
+         "allows a picture 64 MB"},
     };
 }
 
