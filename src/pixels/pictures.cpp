@@ -1,10 +1,12 @@
 // Loading a picture file (the opponent's sprite sheet) into a surface.
 #include "pixels/pictures.h"
 
+#include "pixels/bitmap_files.h"
 #include "pixels/picture_budget.h"
 #include "runtime/game_files.h"
 #include "runtime/run_time_error.h"
 
+#include <QFile>
 #include <QImageReader>
 
 #include <memory>
@@ -51,6 +53,16 @@ Surface loadPicture(const QString& path) {
     if (path.isEmpty())
         return Surface();
     const QString file = resolveGameFile(path);
+    // Bitmaps Qt's reader gets wrong go to a reader of our own.
+    QFile bytes(file);
+    QByteArray head;
+    if (bytes.open(QIODevice::ReadOnly)) {
+        head = bytes.peek(64);
+        if (isOldBitmap(head))
+            return Surface(readOldBitmap(bytes, path));
+    }
+    const qint64 fileSize = bytes.size();
+    bytes.close();
     // Qt's own guard counts the decoder's pixels alone; the budget below counts them too, so
     // the guard only catches a decoder that allocates more than its header said.
     QImageReader::setAllocationLimit(pictureBudgetMegabytes);
@@ -65,6 +77,7 @@ Surface loadPicture(const QString& path) {
     const QSize declared = reader->size();
     if (declared.isValid())
         checkPictureBudget(path, declared, reader->imageFormat());
+    checkBitmapLength(head, fileSize, path);
     QImage image;
     if (!reader->read(&image))
         refuse(path, reader->errorString());
