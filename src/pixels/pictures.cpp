@@ -2,6 +2,8 @@
 #include "pixels/pictures.h"
 
 #include "pixels/bitmap_files.h"
+#include "pixels/metafile_child.h"
+#include "pixels/metafile_header.h"
 #include "pixels/picture_budget.h"
 #include "runtime/game_files.h"
 #include "runtime/run_time_error.h"
@@ -53,13 +55,16 @@ Surface loadPicture(const QString& path) {
     if (path.isEmpty())
         return Surface();
     const QString file = resolveGameFile(path);
-    // Bitmaps Qt's reader gets wrong go to a reader of our own.
+    // Bitmaps Qt's reader gets wrong go to a reader of our own, metafiles to a child process.
     QFile bytes(file);
     QByteArray head;
     if (bytes.open(QIODevice::ReadOnly)) {
         head = bytes.peek(64);
         if (isOldBitmap(head))
             return Surface(readOldBitmap(bytes, path));
+        // Qt reads no metafile; the metafile reader beside the game draws them.
+        if (metafileKind(head) != MetafileKind::None)
+            return Surface(loadMetafile(bytes, path));
     }
     const qint64 fileSize = bytes.size();
     bytes.close();

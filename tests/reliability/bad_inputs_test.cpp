@@ -1,5 +1,6 @@
 // Broken catalogues, data files and pictures stop the real game with the report, quickly and small.
 #include "child_process.h"
+#include "pixels/metafile_writers.h"
 #include "runtime/cp1251.h"
 
 #include <QBuffer>
@@ -141,6 +142,12 @@ std::vector<BadInput> cases() {
          tinyPngClaimingHugeSize(), true, 481,
          "sheet.png (the picture is 16384 x 4096 pixels and takes 256 MB to load; the game "
          "allows a picture 64 MB"},
+        {"CutMetafile", one, opponent(QStringLiteral("20")),
+         dustmire::testing::emfWithBoxes({}, {{QRect(4, 4, 8, 8), 0xffff0000}}).chopped(10), true,
+         481, "sheet.png (the metafile is cut short"},
+        {"MetafileFramePastThePictureBudget", one, opponent(QStringLiteral("20")),
+         dustmire::testing::wmfWithBoxes({{0, 0}, {30000, 30000}, true, 96}, {}), true, 481,
+         "sheet.png (the picture is 30000 x 30000"},
     };
 }
 
