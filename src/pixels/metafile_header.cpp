@@ -108,6 +108,9 @@ MetafileFrame readWmf(const QByteArray& bytes, const QString& path) {
                                     "the file holds %2")
                          .arg(declared)
                          .arg(bytes.size() - at));
+    // The libraries size their buffers from the largest record the header claims.
+    if (qint64(u32(bytes, at + 12)) * 2 > bytes.size() - at)
+        refuse(path, QStringLiteral("the metafile's header claims a record larger than the file"));
 
     // The window the first records set, before anything is drawn.
     bool windowSet = false;
@@ -170,6 +173,14 @@ MetafileFrame readEmf(const QByteArray& bytes, const QString& path) {
                                     "the file holds %2")
                          .arg(declared)
                          .arg(bytes.size()));
+    // The description and the pixel format the header points to lie inside the header.
+    const auto insideHeader = [&](qint64 offset, qint64 length) {
+        return length == 0 || (offset >= emfHeaderMinimum && offset + length <= headerSize);
+    };
+    const bool pixelFormat = headerSize >= 100;
+    if (!insideHeader(u32(bytes, 68), qint64(u32(bytes, 64)) * 2) ||
+        (pixelFormat && !insideHeader(u32(bytes, 92), u32(bytes, 88))))
+        refuse(path, QStringLiteral("the metafile's header points outside itself"));
     // The frame is in hundredths of a millimetre; the device's size in pixels and millimetres
     // converts it to the units the drawing uses.
     const QRectF hundredths(QPointF(s32(bytes, 24), s32(bytes, 28)),
