@@ -73,7 +73,7 @@ void FieldReader::skipBlanks(qsizetype& skipped, int startLine) {
     while (isBlank(peek())) {
         advance();
         if (++skipped > maxStretch)
-            tooLong(startLine, QStringLiteral("blank space"));
+            tooLong(startLine, QStringLiteral("a run of blanks and blank lines"));
     }
 }
 
@@ -106,7 +106,7 @@ QString FieldReader::readField() {
                 break;
             skipped += lineEnd;
             if (skipped > maxStretch)
-                tooLong(gapLine, QStringLiteral("blank space"));
+                tooLong(gapLine, QStringLiteral("a run of blanks and blank lines"));
             consumeLineEnd();
         }
     }
@@ -175,7 +175,7 @@ bool FieldReader::atEnd() {
         if (!isBlank(c) && c != '\r' && c != '\n')
             return false;
         if (ahead > maxStretch)
-            tooLong(m_line, QStringLiteral("blank space"));
+            tooLong(m_line, QStringLiteral("a run of blanks and blank lines"));
     }
 }
 

@@ -33,12 +33,15 @@ QString namedFile(const QString& name) {
 
 namespace {
 
-// A file name as the report shows it: a very long one is cut short, with its length.
+// A file name as the report shows it: a very long one is cut short in the middle, with its
+// length.
 QString shortFileName(const QString& name) {
     constexpr qsizetype shown = 200;
     if (name.size() <= shown)
         return name;
-    return name.left(shown) + QStringLiteral("... (%1 characters)").arg(name.size());
+    // Both ends: where the path starts and which file it names at last.
+    return name.left(shown / 2) + QStringLiteral("...") + name.right(shown / 2) +
+           QStringLiteral(" (%1 characters)").arg(name.size());
 }
 
 } // namespace

@@ -161,10 +161,10 @@ TEST(FieldReader, AStretchPastTheLimitIsError7NamingFileAndLine) {
         {"an endless quoted field", "a\n\"", 'x', 2, 2, "a field"},
         {"an endless quoted field of line ends", "\"", '\n', 1, 1, "a field"},
         {"an endless line after a closing quote", "\n\"b\"", 'x', 1, 2, "a line"},
-        {"endless blanks before a field", "a\n", ' ', 2, 2, "blank space"},
-        {"endless blank lines before a field", "a\n", '\n', 2, 2, "blank space"},
-        {"endless blanks after a comma", "a,", '\t', 2, 1, "blank space"},
-        {"endless blank lines at the end", "a\n", '\n', 1, 2, "blank space"},
+        {"endless blanks before a field", "a\n", ' ', 2, 2, "blanks and blank lines"},
+        {"endless blank lines before a field", "a\n", '\n', 2, 2, "blanks and blank lines"},
+        {"endless blanks after a comma", "a,", '\t', 2, 1, "blanks and blank lines"},
+        {"endless blank lines at the end", "a\n", '\n', 1, 2, "blanks and blank lines"},
         {"endless NULs", "a,", '\0', 2, 1, "a field"},
     };
     for (const Case& c : cases) {
