@@ -38,6 +38,8 @@ public:
     // Where the opponent stands when the fight starts.
     static constexpr int alienStartX = 650;
     static constexpr int alienStartY = 110;
+    // How far to the right one hit pushes the opponent, over the whole knock-back.
+    static constexpr int alienKnockBack = 10;
     // The longest side a work surface is given: the opponent never stands so far off the arena
     // that stored pixels beyond it could come back onto the arena.
     static constexpr int maxWorkSide = 4096;

@@ -14,11 +14,12 @@ bool fits(long long value) {
     return value >= -32768 && value <= 32767;
 }
 
-// The most one hit can take: the strongest weapon's top damage, with no armour share.
+// The most one hit can take: the strongest weapon's roll, with no armour share. The roll is
+// dmgMin + Int(r x (dmgMax - dmgMin)) with r below 1, so dmgMax itself is never reached.
 int strongestHit() {
     int most = 0;
     for (const Weapon& weapon : weaponCatalogue())
-        most = std::max<int>(most, weapon.dmgMax);
+        most = std::max(most, weapon.dmgMin + std::max(weapon.dmgMax - weapon.dmgMin - 1, 0));
     return most;
 }
 
@@ -35,7 +36,8 @@ std::vector<FightOverflow> fightOverflows(const OpponentData& data) {
     const QString width = QStringLiteral("Width %1").arg(w);
     const QString height = QStringLiteral("Height %1").arg(h);
 
-    // The patch saved under the opponent, and its right and bottom edges where it starts.
+    // The patch saved under the opponent, and its right and bottom edges where it starts (a
+    // first hit at once pushes it right; the walk keeps it from going lower).
     const int margin = Fight::alienPatchMargin;
     if (!fits(w + margin))
         found.push_back({1, width,
@@ -43,12 +45,12 @@ std::vector<FightOverflow> fightOverflows(const OpponentData& data) {
                                         "saved around it is %2")
                              .arg(margin)
                              .arg(w + margin)});
-    else if (!fits(Fight::alienStartX + w))
+    else if (const int right = Fight::alienStartX + Fight::alienKnockBack; !fits(right + w))
         found.push_back({1, width,
-                         QStringLiteral("the opponent's right edge where it starts, "
-                                        "%1 + Width, is %2")
-                             .arg(Fight::alienStartX)
-                             .arg(Fight::alienStartX + w)});
+                         QStringLiteral("the opponent's right edge once a first hit pushes it "
+                                        "back, %1 + Width, is %2")
+                             .arg(right)
+                             .arg(right + w)});
     if (!fits(h + margin))
         found.push_back({2, height,
                          QStringLiteral("the frame's height plus the %1-pixel margin "

@@ -21,6 +21,7 @@ constexpr int16 bottomGap = 20;   // kept between the opponent's feet and the ar
 constexpr int16 knockBack = 2;    // pixels to the right per knock-back tick
 constexpr int16 knockTicks = 5;   // ticks of one knock-back
 constexpr int myFrameColumns = 5; // columns of the player sheet
+static_assert(knockBack * knockTicks == Fight::alienKnockBack);
 
 } // namespace
 
