@@ -71,6 +71,28 @@ QStringList plainParts(const QStringList& parts, QString& base) {
     return plain;
 }
 
+// Whether a folder entry's name, as the system gives it, can equal `name` but for letter case.
+// Where both hold only ASCII this is the answer; anything else is left to a full comparison.
+// Skipping the decoding of each name keeps a folder of 100 000 files quick to search.
+bool mayMatch(const char* entry, const QString& name) {
+    const char16_t* wanted = reinterpret_cast<const char16_t*>(name.utf16());
+    const qsizetype size = name.size();
+    qsizetype i = 0;
+    for (; entry[i] != '\0'; ++i) {
+        const auto byte = static_cast<unsigned char>(entry[i]);
+        if (i >= size)
+            return false; // every byte so far was one character: the entry is longer
+        if (byte >= 0x80 || wanted[i] >= 0x80)
+            return true;
+        const auto fold = [](char16_t c) {
+            return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+        };
+        if (fold(byte) != fold(wanted[i]))
+            return false;
+    }
+    return i == size;
+}
+
 } // namespace
 
 QStringList entriesNamedLike(const QString& folder, const QString& name) {
@@ -87,6 +109,8 @@ QStringList entriesNamedLike(const QString& folder, const QString& name) {
             matches << name;
             continue;
         }
+        if (!mayMatch(entryName, name))
+            continue;
         const QString decoded = QFile::decodeName(entryName);
         if (decoded.compare(name, Qt::CaseInsensitive) == 0)
             matches << decoded;
