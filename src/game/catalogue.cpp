@@ -23,12 +23,12 @@ Catalogue readRecords(FieldReader& reader) {
                                    QStringLiteral("at most %1 opponents").arg(catalogueCapacity));
             }
             catalogue.opponentFiles[static_cast<std::size_t>(record)] = reader.readField();
+            if (reader.atEnd())
+                return catalogue;
         } catch (RunTimeError& error) {
             error.at({fileName, record, 0, 0});
             throw;
         }
-        if (reader.atEnd())
-            return catalogue;
     }
 }
 
