@@ -62,15 +62,20 @@ SdlOutput::~SdlOutput() {
 }
 
 std::shared_ptr<const StreamSamples> SdlOutput::convert(const DecodedSound& sound) const {
-    const std::vector<std::int16_t> input = toMonoOrStereo(sound);
+    std::vector<std::int16_t> input = toMonoOrStereo(sound);
     const int inputChannels = std::min(sound.channels, 2);
+    const size_t inputFrames = input.size() / static_cast<size_t>(inputChannels);
+    const size_t outputSamples = (inputFrames * rate + static_cast<size_t>(sound.sampleRate) - 1) /
+                                 static_cast<size_t>(sound.sampleRate) * channels;
+    // SDL's resampler keeps back the last few hundred input frames, flush or not: silence
+    // after the sound pushes them out, and the result is cut to the sound's own length.
+    input.resize(input.size() + 2048 * static_cast<size_t>(inputChannels), 0);
     SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(inputChannels),
                                                  sound.sampleRate, AUDIO_S16SYS, channels, rate);
     if (!stream)
         return nullptr;
     auto out = std::make_shared<StreamSamples>();
-    bool ok = input.empty() ||
-              SDL_AudioStreamPut(stream, input.data(),
+    bool ok = SDL_AudioStreamPut(stream, input.data(),
                                  static_cast<int>(input.size() * sizeof(std::int16_t))) == 0;
     ok = ok && SDL_AudioStreamFlush(stream) == 0;
     if (ok) {
@@ -79,7 +84,7 @@ std::shared_ptr<const StreamSamples> SdlOutput::convert(const DecodedSound& soun
                                            static_cast<int>(out->size() * sizeof(std::int16_t)));
         ok = got >= 0;
         if (ok)
-            out->resize(static_cast<size_t>(got) / sizeof(std::int16_t));
+            out->resize(std::min(outputSamples, static_cast<size_t>(got) / sizeof(std::int16_t)));
     }
     SDL_FreeAudioStream(stream);
     if (!ok)

@@ -18,8 +18,9 @@ class SdlOutput {
 public:
     static constexpr int rate = 44100;
     static constexpr int channels = 2;
-    // Frames SDL asks for at a time: about 5.8 ms, the most the start of a sound waits for.
-    static constexpr int framesPerCallback = 256;
+    // Frames SDL asks for at a time (11.6 ms): the stream's buffer, so the longest a new sound
+    // waits to be heard, and the longest the game's audio thread may be kept from running.
+    static constexpr int framesPerCallback = 512;
 
     // Opens the stream, which then runs for the life of the object (silent while nothing
     // plays, so that a sound starts at the next callback); null without a device or server.

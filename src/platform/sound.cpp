@@ -99,10 +99,12 @@ void WavPlayer::play(const QString& fileName) {
     }
     if (!output || !output->hasOutput())
         return; // no module, no device or no sound server: the game goes on in silence
-    // The header's own count is only an estimate for the compressed codecs; the limits bound
-    // the decoding whatever the data holds.
-    const qint64 maxFrames = std::min(wavLongestSeconds * header.sampleRate,
-                                      wavLargestDecodedBytes / (2 * header.channels));
+    // A block codec's sound ends where its fact chunk says, not with its last block; the limits
+    // bound the decoding whatever the data holds.
+    qint64 maxFrames = std::min(wavLongestSeconds * header.sampleRate,
+                                wavLargestDecodedBytes / (2 * header.channels));
+    if (header.codec != WavCodec::Pcm && header.factFrames >= 0)
+        maxFrames = std::min(maxFrames, header.factFrames);
     if (!output->play(QFile::encodeName(path).constData(), maxFrames)) {
         beep();
         return;

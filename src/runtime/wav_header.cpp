@@ -173,6 +173,10 @@ WavHeader readWavHeader(const QString& path) {
             fmt = file.read(std::min<qint64>(size, 64));
             if (fmt.size() < std::min<qint64>(size, 16))
                 break;
+        } else if (head.startsWith("fact") && size >= 4) {
+            const QByteArray fact = file.read(4);
+            if (fact.size() == 4)
+                h.factFrames = le32(fact.constData());
         } else if (head.startsWith("data") && !haveData) {
             haveData = true;
             h.dataBytes = size;
@@ -195,6 +199,9 @@ WavHeader readWavHeader(const QString& path) {
     if (!h.problem.isEmpty())
         return h;
     h.frames = framesIn(h, fmt);
+    // The block codecs fill their last block up; the fact chunk gives the sound's own length.
+    if (h.codec != WavCodec::Pcm && h.factFrames >= 0 && h.factFrames < h.frames)
+        h.frames = h.factFrames;
     h.durationMs = h.frames * 1000 / h.sampleRate;
     if (h.frames > wavLongestSeconds * h.sampleRate)
         h.problem = QStringLiteral("the sound lasts %1 s; the game plays at most %2 s")

@@ -24,8 +24,9 @@ struct WavHeader {
     qint64 sampleRate = 0;
     int bitsPerSample = 0;
     int blockAlign = 0;
-    qint64 dataBytes = 0; // the size of the data chunk
-    qint64 frames = 0;    // sample frames the data chunk holds, at most
+    qint64 dataBytes = 0;   // the size of the data chunk
+    qint64 frames = 0;      // sample frames the data chunk holds, at most
+    qint64 factFrames = -1; // the fact chunk's count of sample frames; -1 without one
     qint64 durationMs = 0;
     // Empty when the game can play the file; otherwise why not, in a few words
     // ("not a WAV file", "the codec GSM 6.10 ...").
