@@ -8,7 +8,7 @@ GAME_PACKAGES=(
     pulseaudio
 )
 TEST_PACKAGES=(
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth xdotool imagemagick pulseaudio-utils sox
     appstream desktop-file-utils dpkg-dev file python3
