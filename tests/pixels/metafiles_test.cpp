@@ -120,6 +120,12 @@ std::vector<Sheet> sheets() {
          [] {
              return wmfWithBoxes(WmfLayout{}, inUnits({0, 0}, 1));
          }},
+        // The library sized a buffer by this claim and asked for gigabytes; it is measured.
+        {"claiming_a_giant_record.wmf",
+         [] {
+             QByteArray bytes = wmfWithBoxes(WmfLayout{}, inUnits({0, 0}, 1));
+             return bytes.replace(22 + 12, 4, "unie");
+         }},
     };
 }
 
@@ -146,16 +152,17 @@ TEST(MetafileSheets, BrokenCutAndSizelessOnesAre481NamingTheFile) {
     QByteArray brokenRecords = emf.left(88);
     brokenRecords += QByteArray("\x27\0\0\0\xff\xff\xff\x7f", 8) + QByteArray(200, '\x5a');
     brokenRecords.replace(48, 4, QByteArray("\x30\x01\0\0", 4));
-    // Headers whose claims made the libraries read past their buffers or ask for gigabytes.
-    QByteArray hugeRecord = wmf;
-    hugeRecord.replace(22 + 12, 4, "unie");
+    // A header whose claim made the library read past its buffer.
     QByteArray description = emf;
     description.replace(64, 8, QByteArray("\xf0\0\0\0\0\0\0\0", 8));
     const std::pair<const char*, QByteArray> files[] = {
-        {"huge_record.wmf", hugeRecord},   {"description_outside.emf", description},
-        {"cut.wmf", wmf.chopped(8)},       {"cut.emf", emf.chopped(8)},
-        {"header_only.wmf", wmf.left(30)}, {"sizeless.wmf", sizeless},
-        {"no_inches.wmf", noInches},       {"broken_records.emf", brokenRecords},
+        {"description_outside.emf", description},
+        {"cut.wmf", wmf.chopped(8)},
+        {"cut.emf", emf.chopped(8)},
+        {"header_only.wmf", wmf.left(30)},
+        {"sizeless.wmf", sizeless},
+        {"no_inches.wmf", noInches},
+        {"broken_records.emf", brokenRecords},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
