@@ -107,8 +107,8 @@ MetafileFrame readWmf(const QByteArray& bytes, const QString& path) {
     if (declared > bytes.size() - at)
         refuse(path, QStringLiteral("the metafile is cut short: its header declares %1 bytes, "
                                     "the file holds %2")
-                         .arg(declared)
-                         .arg(bytes.size() - at));
+                         .arg(declared + at)
+                         .arg(bytes.size()));
     // The drawing library sizes a buffer by the largest record the header claims; writers were
     // careless with it, so it is measured instead.
     for (qsizetype record = frame.headerBytes; record + 6 <= bytes.size();) {

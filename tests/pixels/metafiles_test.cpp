@@ -157,6 +157,14 @@ TEST(MetafileSheets, BrokenCutAndSizelessOnesAre481NamingTheFile) {
     description.replace(64, 8, QByteArray("\xf0\0\0\0\0\0\0\0", 8));
     const std::pair<const char*, QByteArray> files[] = {
         {"description_outside.emf", description},
+        // A brush record too short for its bitmap: libemf2svg read past its buffer.
+        {"short_brush_record.emf",
+         testing::emfWithRecordAfterHeader(emf, QByteArray("\x5d\0\0\0\x0c\0\0\0\x01\0\0\0", 12))},
+        {"bitmap_outside_its_record.emf",
+         testing::emfWithRecordAfterHeader(emf,
+                                           QByteArray("\x5d\0\0\0\x20\0\0\0\x01\0\0\0\0\0\0\0"
+                                                      "\x20\0\0\0\x28\0\0\0\x48\0\0\0\x04\0\0\0",
+                                                      32))},
         {"cut.wmf", wmf.chopped(8)},
         {"cut.emf", emf.chopped(8)},
         {"header_only.wmf", wmf.left(30)},
