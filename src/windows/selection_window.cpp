@@ -43,6 +43,9 @@ SelectionWindow::SelectionWindow(WindowHost& forms) : m_forms(forms) {
     m_lstMonstr->setGeometry(24, 56, 353, 184);
     m_lstMonstr->setFont(gameFont(Face::SansSerif, 16));
     m_lstMonstr->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line of the same font; measuring only the first keeps a catalogue of
+    // very long names quick to show.
+    m_lstMonstr->setUniformItemSizes(true);
     m_lstMonstr->setSortingEnabled(false);
     QPalette palette = m_lstMonstr->palette();
     palette.setColor(QPalette::Base, Qt::black);
