@@ -5,6 +5,7 @@
 #include "fight/opponent_file.h"
 #include "game/game_state.h"
 #include "game/ports.h"
+#include "pixels/sprite_runs.h"
 #include "pixels/surface.h"
 #include "runtime/run_time_error.h"
 
@@ -151,6 +152,13 @@ private:
     Surface m_picAlienMask;
     Surface m_picMy;
     Surface m_picMyMask;
+
+    // The runs of opaque pixels of every cell of the two sheets, found when each is loaded, and
+    // those of the frame each frame surface holds (null: drawn by the masked copy).
+    SheetRuns m_alienRuns;
+    SheetRuns m_myRuns;
+    const CellRuns* m_alienFrameRuns = nullptr;
+    const CellRuns* m_myFrameRuns = nullptr;
 
     std::array<QRect, maxDirty> m_dirty{};
     int m_dirtyCount = 0;

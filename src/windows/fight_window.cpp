@@ -39,7 +39,8 @@ template <class Control> Control* named(Control* control, const char* name) {
 
 template <class Handler> void FightWindow::handle(Handler&& handler) {
     guarded(std::forward<Handler>(handler));
-    mirror();
+    if (!isGameStopped())
+        mirror();
 }
 
 FightWindow::FightWindow(WindowHost& forms)
@@ -143,6 +144,8 @@ void FightWindow::buildControls() {
 }
 
 void FightWindow::Form_Load() {
+    // The fight plays sounds: the output gets ready while the window opens.
+    m_forms.sound().prepare();
     m_fight.Form_Load();
     mirror();
 }
