@@ -9,6 +9,7 @@
 #include "windows/event_guard.h"
 #include "windows/window_host.h"
 
+#include <QCloseEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 
@@ -102,6 +103,11 @@ void SelectionWindow::lstMonstr_Click() {
     const QString title = titlePrefix + m_lstMonstr->item(row)->text();
     m_forms.showFight(title);
     m_forms.unloadSelection();
+}
+
+void SelectionWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    m_forms.closedBySystem(this);
 }
 
 } // namespace dustmire

@@ -15,6 +15,10 @@ const QString infoNote =
 
 class MessageWindowTest : public GameTest {
 protected:
+    // A message always has the fight window behind it: with no window left loaded after its
+    // button, the game would end.
+    MessageWindowTest() { openFight(); }
+
     void showMessage(const QString& text, const QString& button) {
         forms.game().msgText = text;
         forms.game().msgButton = button;
