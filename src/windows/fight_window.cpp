@@ -145,6 +145,8 @@ void FightWindow::buildControls() {
 }
 
 void FightWindow::Form_Load() {
+    // The fight plays sounds: the output gets ready while the window opens.
+    m_forms.sound().prepare();
     m_fight.Form_Load();
     mirror();
 }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <memory>
 
 namespace dustmire {
@@ -127,12 +128,18 @@ void Forms::endAfterSound(const QString& fileName) {
     qApp->setQuitOnLastWindowClosed(false);
     unloadAll();
     m_sound.play(fileName);
+    if (!m_sound.isPlaying()) {
+        m_quit(0); // silence or a beep: nothing to wait for
+        return;
+    }
+    // The sound's own length, with a little room for the last samples to reach the speakers.
+    m_endWaitMs = std::min<qint64>(m_endSoundLimit, m_sound.lengthMs() + endSoundSlackMs);
     m_endClock.start();
     m_endPoll.start();
 }
 
 void Forms::waitForEndSound() {
-    if (m_sound.isPlaying() && m_endClock.elapsed() < m_endSoundLimit)
+    if (m_sound.isPlaying() && m_endClock.elapsed() < m_endWaitMs)
         return;
     m_endPoll.stop();
     m_quit(0);

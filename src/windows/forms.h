@@ -27,6 +27,8 @@ public:
 
     // Longest time the end of the game waits for its sound, by default.
     static constexpr int endSoundLimitMs = 5000;
+    // Time the end of the game allows beyond the length of its sound.
+    static constexpr int endSoundSlackMs = 200;
 
     Forms(SoundOutput& sound, Random& random);
     ~Forms() override;
@@ -57,8 +59,9 @@ public:
 
     // The close pictures: the game ends at once, with status 0.
     void endNow() override;
-    // The "End" button: every window closes at once, the sound plays to its end (at most
-    // endSoundLimitMs), then the game ends with status 0.
+    // The "End" button: every window closes at once, the sound plays to its end (at most its
+    // length and endSoundSlackMs, at most endSoundLimitMs), then the game ends with status 0; at
+    // once when the sound is silent.
     void endAfterSound(const QString& fileName) override;
     bool isEnding() const override { return m_ending; }
 
@@ -82,6 +85,7 @@ private:
 
     bool m_ending = false;
     int m_endSoundLimit = endSoundLimitMs;
+    qint64 m_endWaitMs = endSoundLimitMs;
     QTimer m_endPoll;
     QElapsedTimer m_endClock;
 };
