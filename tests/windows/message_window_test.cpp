@@ -30,19 +30,6 @@ protected:
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
     }
-
-    FightWindow& openFight() {
-        forms.game().opponentFile = QStringLiteral("alien1.txt");
-        FightWindow& fight = forms.frmFight();
-        fight.showModeless();
-        return fight;
-    }
-
-    static void click(QWidget& window, const char* name) {
-        auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
-        ASSERT_NE(control, nullptr) << name;
-        QTest::mouseClick(control, Qt::LeftButton);
-    }
 };
 
 TEST_F(MessageWindowTest, ShowsTheTextOfTheMessageAndAnOkButton) {

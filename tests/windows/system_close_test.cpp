@@ -15,19 +15,6 @@ namespace {
 
 class SystemCloseTest : public GameTest {
 protected:
-    FightWindow& openFight() {
-        forms.game().opponentFile = QStringLiteral("alien1.txt");
-        FightWindow& fight = forms.frmFight();
-        fight.showModeless();
-        return fight;
-    }
-
-    static void click(QWidget& window, const char* name) {
-        auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
-        ASSERT_NE(control, nullptr) << name;
-        QTest::mouseClick(control, Qt::LeftButton);
-    }
-
     // Fight and message open: closing one leaves the other loaded and the game on; closing
     // that one too ends the game.
     void closeBothInTurn(bool fightFirst) {
