@@ -18,8 +18,7 @@ bool isCatalogueName(const QString& name) {
 }
 
 [[noreturn]] void packNotFound(const QString& pack, const QString& why) {
-    throw RunTimeError(ErrorNumber::FileNotFound, {pack.isEmpty() ? QStringLiteral("\"\"") : pack},
-                       why);
+    throw RunTimeError(ErrorNumber::FileNotFound, {namedFile(pack)}, why);
 }
 
 } // namespace

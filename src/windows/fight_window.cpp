@@ -10,6 +10,7 @@
 #include "windows/event_guard.h"
 #include "windows/window_host.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QWindow>
@@ -203,6 +204,11 @@ bool FightWindow::eventFilter(QObject* watched, QEvent* event) {
         handle([this, code, shift] { m_fight.Form_KeyDown(code, shift); });
     }
     return false; // the control with the focus gets the key as well
+}
+
+void FightWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    m_forms.closedBySystem(this);
 }
 
 } // namespace dustmire

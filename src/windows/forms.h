@@ -51,6 +51,7 @@ public:
     void unloadSelection() override;
     void unloadMessage() override;
     bool isLoadedMessage(const QWidget* window) const override;
+    void closedBySystem(const QWidget* window) override;
 
     // Shows the message window modeless: a fresh one reads msgText; one already open only comes
     // to the front and keeps its text.
@@ -70,6 +71,8 @@ public:
 
 private:
     void unloadAll();
+    // The game ends, with status 0, when its last loaded window has been unloaded.
+    void endWhenNoWindowIsLoaded();
     void waitForEndSound();
 
     SoundOutput& m_sound;

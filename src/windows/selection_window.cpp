@@ -9,6 +9,7 @@
 #include "windows/event_guard.h"
 #include "windows/window_host.h"
 
+#include <QCloseEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 
@@ -113,6 +114,11 @@ void SelectionWindow::lstMonstr_Click() {
         throw;
     }
     m_forms.unloadSelection();
+}
+
+void SelectionWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    m_forms.closedBySystem(this);
 }
 
 } // namespace dustmire
