@@ -9,6 +9,6 @@ GAME_PACKAGES=(
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
-    xvfb xauth xdotool imagemagick pulseaudio-utils sox
+    xvfb xauth xdotool imagemagick pulseaudio-utils sox libxtst-dev
     appstream desktop-file-utils dpkg-dev file python3
 )
