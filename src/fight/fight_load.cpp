@@ -6,7 +6,7 @@
 
 namespace dustmire {
 
-void Fight::Form_Load() {
+void Fight::load() {
     const OpponentData opponent = readOpponentFile(m_game.opponentFile);
     const Surface sheet = loadPicture(opponent.picturePath);
     setUp(opponent, sheet);

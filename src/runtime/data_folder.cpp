@@ -1,6 +1,8 @@
 // Finding the bundled opponent pack when the game is started away from any catalogue.
 #include "runtime/data_folder.h"
 
+#include "runtime/game_files.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,11 +18,7 @@ QString canonical(const QString& folder) {
 } // namespace
 
 bool holdsCatalogue(const QString& folder) {
-    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    for (const QString& name : files)
-        if (name.compare(QLatin1String("Vop_main.ini"), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return !entriesNamedLike(folder, QStringLiteral("Vop_main.ini")).isEmpty();
 }
 
 QStringList bundledPackFolders(const QString& executableFolder) {

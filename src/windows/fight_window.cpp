@@ -39,7 +39,8 @@ template <class Control> Control* named(Control* control, const char* name) {
 
 template <class Handler> void FightWindow::handle(Handler&& handler) {
     guarded(std::forward<Handler>(handler));
-    mirror();
+    if (!isGameStopped())
+        mirror();
 }
 
 FightWindow::FightWindow(WindowHost& forms)

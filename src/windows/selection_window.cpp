@@ -96,11 +96,19 @@ void SelectionWindow::lstMonstr_Click() {
     if (k < 0 || k > catalogueCapacity)
         throw RunTimeError(ErrorNumber::SubscriptRange);
 
-    m_forms.game().opponentFile = m_opponentFiles.at(k);
+    const QString& dataFile = m_opponentFiles.at(k);
+    m_forms.game().opponentFile = dataFile;
     // The first reference to the fight window loads it, and its load handler reads the
     // opponent's data file before the title is set.
     const QString title = titlePrefix + m_lstMonstr->item(row)->text();
-    m_forms.showFight(title);
+    try {
+        m_forms.showFight(title);
+    } catch (RunTimeError& error) {
+        // A fault of the data file also names the catalogue record that gave its path.
+        if (error.place().file == namedFile(dataFile))
+            error.note(QStringLiteral("named in Vop_main.ini, record %1").arg(k));
+        throw;
+    }
     m_forms.unloadSelection();
 }
 

@@ -196,6 +196,41 @@ TEST_F(SoundPack, ReportsAMissingOrEmptyCatalogue) {
     EXPECT_TRUE(anyContains(problemsOf(root.path()), "Vop_main.ini", "cannot be read"));
 }
 
+// Values the game takes in but whose fight overflows: the checker names the value and the
+// overflow, as the game's report would, and not the sheet that looks too small for them.
+TEST_F(SoundPack, ReportsEveryValueThatOverflowsInTheFight) {
+    const struct {
+        const char* w;
+        const char* h;
+        const char* frames;
+        const char* health;
+        const char* expected; // nullptr: the pack stays sound
+    } cases[] = {
+        {"40", "50", "4", "-32768", "item 5: Health -32768 overflows during the fight (error 6)"},
+        {"40", "50", "4", "-32724", nullptr},
+        {"32767", "50", "1", "30", "item 1: Width 32767 overflows during the fight (error 6)"},
+        {"32108", "50", "1", "30", "item 1: Width 32108 overflows"},
+        {"40", "32743", "4", "30", "item 2: Height 32743 overflows"},
+        {"16384", "50", "3", "30", "item 4: Frames 3, Width 16384 overflows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected ? c.expected : "sound");
+        writeText(root, QStringLiteral("alien.txt"),
+                  opponentText(c.w, c.h, "60", c.frames, c.health, "alien.png"));
+        writeText(root, QStringLiteral("Vop_main.ini"), QStringLiteral("Чужой,alien.txt\r\n"));
+        const auto problems = problemsOf(root.path());
+        if (!c.expected) {
+            EXPECT_TRUE(problems.empty()) << problems.front().toStdString();
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << problems.back().toStdString();
+        EXPECT_TRUE(problems[0].startsWith(QStringLiteral("alien.txt: ")))
+            << problems[0].toStdString();
+        EXPECT_TRUE(problems[0].contains(QString::fromUtf8(c.expected)))
+            << problems[0].toStdString();
+    }
+}
+
 TEST(PackCheckerProgram, PassesTheBundledPackAndFailsABrokenOne) {
     const QString bin =
         qEnvironmentVariable("DUSTMIRE_BIN_DIR") + QStringLiteral("/dustmire-check");
