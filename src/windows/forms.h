@@ -27,8 +27,9 @@ public:
 
     // Longest time the end of the game waits for its sound, by default.
     static constexpr int endSoundLimitMs = 5000;
-    // Time the end of the game allows beyond the length of its sound.
-    static constexpr int endSoundSlackMs = 200;
+    // Time the end of the game allows beyond the length of its sound, for its last samples to
+    // reach the speakers; the game exits within about 250 ms of the sound's length.
+    static constexpr int endSoundSlackMs = 120;
 
     Forms(SoundOutput& sound, Random& random);
     ~Forms() override;

@@ -5,6 +5,7 @@
 #include "windows/fight_window.h"
 #include "windows/message_window.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace dustmire::testing {
@@ -87,6 +88,26 @@ TEST_F(MessageWindowTest, EndWaitsForTheSoundNoLongerThanItsLimit) {
     // The recording sound never stops by itself.
     EXPECT_TRUE(QTest::qWaitFor([this] { return !quits.empty(); }, 2000));
     EXPECT_EQ(quits, std::vector<int>{0});
+}
+
+TEST_F(MessageWindowTest, EndWithoutASoundEndsAtOnce) {
+    sound.audible = false; // no end.wav, no device: silence
+    openFight();
+    showMessage(QStringLiteral("смерть"), QStringLiteral("End"));
+    clickButton();
+    EXPECT_FALSE(forms.isFightLoaded());
+    EXPECT_EQ(quits, std::vector<int>{0}) << "nothing to wait for";
+}
+
+TEST_F(MessageWindowTest, EndWaitsNoLongerThanTheSoundsLengthAndALittle) {
+    sound.length = 100; // a sound that claims to play on and on, but is 100 ms long
+    showMessage(QStringLiteral("смерть"), QStringLiteral("End"));
+    QElapsedTimer clock;
+    clock.start();
+    clickButton();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !quits.empty(); }, 3000));
+    EXPECT_GE(clock.elapsed(), 100);
+    EXPECT_LT(clock.elapsed(), 100 + Forms::endSoundSlackMs + 100);
 }
 
 TEST_F(MessageWindowTest, AMessageWhileOneIsOpenKeepsTheTextAndTakesTheNewButton) {
