@@ -1,5 +1,5 @@
 // The game: QApplication, the data folder, the first window and the event loop.
-#include "assets/assets.h"
+#include "assets/built_in.h"
 #include "platform/sound.h"
 #include "runtime/data_folder.h"
 #include "runtime/random.h"
@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dustmire"));
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(dustmire::assets::gameIcon())));
+    QApplication::setWindowIcon(
+        QIcon(QPixmap::fromImage(dustmire::assets::builtIn(dustmire::assets::BuiltIn::GameIcon))));
     dustmire::installFatalPresenter();
 
     // The game reads its files from the current folder; away from any catalogue it plays the

@@ -62,13 +62,17 @@ QImage overBlack(QImage image) {
 
 } // namespace
 
+void limitPictureMemory() {
+    // Set only when it differs, so that a load on another thread only reads the shared value.
+    if (QImageReader::allocationLimit() != maxMegabytes)
+        QImageReader::setAllocationLimit(maxMegabytes);
+}
+
 Surface loadPicture(const QString& path) {
     if (path.isEmpty())
         return Surface();
     const QString file = resolveGameFile(path);
-    // Qt's own guard against huge pictures, behind the size check below; it applies to the
-    // picture in the decoder's format, which may take fewer bytes than the surface will.
-    QImageReader::setAllocationLimit(maxMegabytes);
+    limitPictureMemory();
     const auto reader = openReader(file);
     if (!reader->canRead()) {
         if (reader->error() == QImageReader::FileNotFoundError)

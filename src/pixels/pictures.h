@@ -12,6 +12,11 @@ namespace dustmire {
 // transparent colour. An empty path gives a blank (null) surface. Errors: 53 when the file is
 // missing; 481 when it is not a picture, or would need more than 256 MB or more than 16384
 // pixels on a side; such files are refused before their pixels are decoded.
+// May run on any thread, once limitPictureMemory has run on the main thread.
 Surface loadPicture(const QString& path);
+
+// Sets Qt's own guard against huge pictures, behind loadPicture's size check (it applies to the
+// picture in the decoder's format, which may take fewer bytes than the surface will).
+void limitPictureMemory();
 
 } // namespace dustmire

@@ -41,6 +41,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildControls();
@@ -59,6 +60,7 @@ private:
     QPlainTextEdit* m_txtInfoGun = nullptr;
     std::array<ImageControl*, 6> m_imgGun{};
     QString m_shownInfo;
+    bool m_painted = false;
 
     IntervalTimer m_tmrAlien;
     IntervalTimer m_tmrMy;

@@ -47,6 +47,8 @@ public:
 
     void showFight(const QString& title) override;
     void unloadSelection() override;
+    void readAhead(const QString& opponentFile) override;
+    OpponentReading takeReadAhead() override;
     void unloadMessage() override;
     bool isLoadedMessage(const QWidget* window) const override;
 
@@ -81,6 +83,7 @@ private:
     int m_endSoundLimit = endSoundLimitMs;
     QTimer m_endPoll;
     QElapsedTimer m_endClock;
+    OpponentReading m_readAhead;
 };
 
 } // namespace dustmire

@@ -32,6 +32,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Starts reading the opponent of the row at that place of the list, if there is one.
+    void readAheadAt(QPoint position);
+
     WindowHost& m_forms;
     QListWidget* m_lstMonstr = nullptr;
     std::array<QString, catalogueCapacity + 1> m_opponentFiles;
