@@ -7,6 +7,9 @@ namespace dustmire::assets {
 
 QImage builtIn(BuiltIn picture) {
     QImageReader reader(QStringLiteral(":/dustmire/pictures/") + builtInFileName(picture), "png");
+    // The format is known: without this, Qt loads every image plugin to ask whether it would
+    // rather read "png" itself, which costs the start-up milliseconds and memory.
+    reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
 
