@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #ifdef DUSTMIRE_FLOOR_MULTIMEDIA
+#include <QAudioDevice>
 #include <QMediaDevices>
 #endif
 
@@ -30,9 +31,10 @@ int main(int argc, char** argv) {
         Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
 #ifdef DUSTMIRE_FLOOR_MULTIMEDIA
-    // A reference that makes the program load Qt Multimedia and what it needs.
-    volatile const void* multimedia = &QMediaDevices::staticMetaObject;
-    (void)multimedia;
+    // A call the compiler cannot drop (it never runs), so that the program loads Qt Multimedia
+    // and what it needs, as the game does.
+    if (argc > 1000)
+        return int(QMediaDevices::audioOutputs().size());
 #endif
     QWidget window;
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -55,8 +57,8 @@ int main(int argc, char** argv) {
     list.setGeometry(24, 56, 353, 184);
     list.setFont(sansSerif(16));
     list.setFrameShape(QFrame::NoFrame);
-    list.addItems({QStringLiteral("Зубастик"), QStringLiteral("Чужой"),
-                   QStringLiteral("Мутант, ногоед")});
+    list.addItems(
+        {QStringLiteral("Зубастик"), QStringLiteral("Чужой"), QStringLiteral("Мутант, ногоед")});
     list.setFocus();
 
     window.show();
