@@ -66,6 +66,16 @@ void Forms::showFight(const QString& title) {
     fight.showModeless();
 }
 
+void Forms::readAhead(const QString& opponentFile) {
+    if (m_readAhead.isFor(opponentFile) || m_readAhead.isRunning())
+        return;
+    m_readAhead = OpponentReading::start(opponentFile);
+}
+
+OpponentReading Forms::takeReadAhead() {
+    return std::move(m_readAhead);
+}
+
 void Forms::unloadSelection() {
     unload(m_selection);
     endWhenNoWindowIsLoaded();

@@ -50,6 +50,8 @@ public:
 
     void showFight(const QString& title) override;
     void unloadSelection() override;
+    void readAhead(const QString& opponentFile) override;
+    OpponentReading takeReadAhead() override;
     void unloadMessage() override;
     bool isLoadedMessage(const QWidget* window) const override;
     void closedBySystem(const QWidget* window) override;
@@ -89,6 +91,7 @@ private:
     qint64 m_endWaitMs = endSoundLimitMs;
     QTimer m_endPoll;
     QElapsedTimer m_endClock;
+    OpponentReading m_readAhead;
 };
 
 } // namespace dustmire

@@ -34,6 +34,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Starts reading the opponent of the row at that place of the list, if there is one.
+    void readAheadAt(QPoint position);
+
     WindowHost& m_forms;
     QListWidget* m_lstMonstr = nullptr;
     std::array<QString, catalogueCapacity + 1> m_opponentFiles;
