@@ -10,7 +10,7 @@ GAME_PACKAGES=(
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
     clang-14 libclang-rt-14-dev
-    xvfb xauth xdotool imagemagick pulseaudio-utils sox
+    xvfb xauth xdotool imagemagick pulseaudio-utils sox libxtst-dev
     appstream desktop-file-utils dpkg-dev file python3
     shared-mime-info libglib2.0-bin x11-utils openbox
 )

@@ -27,8 +27,9 @@ public:
 
     // Longest time the end of the game waits for its sound, by default.
     static constexpr int endSoundLimitMs = 5000;
-    // Time the end of the game allows beyond the length of its sound.
-    static constexpr int endSoundSlackMs = 200;
+    // Time the end of the game allows beyond the length of its sound, for its last samples to
+    // reach the speakers; the game exits within about 250 ms of the sound's length.
+    static constexpr int endSoundSlackMs = 120;
 
     Forms(SoundOutput& sound, Random& random);
     ~Forms() override;
@@ -49,8 +50,11 @@ public:
 
     void showFight(const QString& title) override;
     void unloadSelection() override;
+    void readAhead(const QString& opponentFile) override;
+    OpponentReading takeReadAhead() override;
     void unloadMessage() override;
     bool isLoadedMessage(const QWidget* window) const override;
+    void closedBySystem(const QWidget* window) override;
 
     // Shows the message window modeless: a fresh one reads msgText; one already open only comes
     // to the front and keeps its text.
@@ -70,6 +74,8 @@ public:
 
 private:
     void unloadAll();
+    // The game ends, with status 0, when its last loaded window has been unloaded.
+    void endWhenNoWindowIsLoaded();
     void waitForEndSound();
 
     SoundOutput& m_sound;
@@ -85,6 +91,7 @@ private:
     qint64 m_endWaitMs = endSoundLimitMs;
     QTimer m_endPoll;
     QElapsedTimer m_endClock;
+    OpponentReading m_readAhead;
 };
 
 } // namespace dustmire

@@ -259,6 +259,33 @@ std::vector<BadInput> cases() {
          "record 1",
          "error 53"},
 
+        {"PathPastItsLength",
+         QStringLiteral("Чужой,") + QString(5000, u'x'),
+         {},
+         {},
+         true,
+         53,
+         "x...x",
+         {},
+         "x (5000 characters) (the path is 5000 characters long, more than 4096",
+         "more than 4096"},
+        // Just under the limits: a hundred names of 65 000 bytes fill the list, quickly.
+        {"HundredLongestNames",
+         QString(),
+         {},
+         {},
+         true,
+         53,
+         "ghost.txt",
+         [](const QString& f) {
+             QFile file(in(f, "Vop_main.ini"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             for (int i = 0; i < 100; ++i)
+                 file.write(QByteArray(65000, 'N') + QByteArray::number(i) + ",ghost.txt\r\n");
+         },
+         "record 1",
+         "ghost.txt"},
+
         // A catalogue that is no file fails with 53 naming it; only none at all means the
         // bundled pack (which would play here, and the game would not stop).
         {"CatalogueIsAFolder",

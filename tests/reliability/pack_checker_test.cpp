@@ -1,5 +1,6 @@
 // The pack checker finds every planted fault of a broken pack in one run.
 #include "check/pack_checker.h"
+#include "memory_usage.h"
 #include "runtime/cp1251.h"
 
 #include <QDir>
@@ -141,6 +142,41 @@ TEST_F(SoundPack, ReportsEveryPlantedFaultInOneRun) {
         EXPECT_TRUE(anyContains(problems, QString::fromUtf8(e.file), QString::fromUtf8(e.text)))
             << "missing: " << e.file << " / " << e.text;
     EXPECT_EQ(problems.size(), std::size(expected));
+}
+
+// A WAV header: `tag` codec, 16-bit mono at `rate` Hz, a data chunk claiming `dataBytes`.
+QByteArray wavHeader(quint16 tag, quint32 rate, quint32 dataBytes) {
+    QByteArray h = wav();
+    auto put = [&h](int at, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            h[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    put(20, tag, 2);
+    put(24, rate, 4);
+    put(28, rate * 2, 4);
+    put(40, dataBytes, 4);
+    return h;
+}
+
+TEST_F(SoundPack, ReportsSoundsTheGameCannotPlayFromTheirHeadersAlone) {
+    // An MP3 inside WAV, and 600 MB of samples (a sparse file: nothing is written, and
+    // nothing may be read).
+    writeFile(root, QStringLiteral("Pli4.wav"), wavHeader(0x55, 22050, 4000) + QByteArray(4000, 0));
+    writeFile(root, QStringLiteral("end.wav"), wavHeader(1, 44100, 600u << 20));
+    QFile big(root.filePath(QStringLiteral("end.wav")));
+    ASSERT_TRUE(big.resize(44 + (600LL << 20)));
+
+    const long before = residentKilobytes();
+    const auto problems = problemsOf(root.path());
+    EXPECT_LT(residentKilobytes() - before, 16 * 1024) << "the samples were read";
+    EXPECT_TRUE(anyContains(problems, QStringLiteral("Pli4.wav"), QStringLiteral("MPEG")));
+    EXPECT_TRUE(anyContains(problems, QStringLiteral("end.wav"), QStringLiteral("at most 60 s")));
+    EXPECT_EQ(problems.size(), 2u);
+
+    // Cut short: the data chunk claims more than the file holds.
+    writeFile(root, QStringLiteral("end.wav"), wavHeader(1, 22050, 100000) + QByteArray(500, 0));
+    EXPECT_TRUE(anyContains(problemsOf(root.path()), QStringLiteral("end.wav"),
+                            QStringLiteral("cut short")));
 }
 
 TEST_F(SoundPack, ReportsMoreThanAHundredRecordsOnce) {

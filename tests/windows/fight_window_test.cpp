@@ -51,6 +51,11 @@ protected:
     FightWindow* window = nullptr;
 };
 
+TEST_F(FightWindowTest, LoadingTheWindowGetsTheSoundOutputReadyOnce) {
+    EXPECT_EQ(sound.prepared, 1);
+    EXPECT_TRUE(sound.played.isEmpty());
+}
+
 TEST_F(FightWindowTest, TheArenaHasTheFocusWhenTheWindowOpens) {
     EXPECT_EQ(QApplication::focusWidget(), control(QStringLiteral("PicArena")));
 }

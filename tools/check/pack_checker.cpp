@@ -8,6 +8,7 @@
 #include "runtime/field_reader.h"
 #include "runtime/game_files.h"
 #include "runtime/run_time_error.h"
+#include "runtime/wav_header.h"
 
 #include <QDir>
 #include <QFile>
@@ -274,17 +275,30 @@ void Checker::checkSheet(const QString& dataFile, const QString& picture, const 
 }
 
 void Checker::checkSound(const QString& name) {
-    QByteArray bytes;
+    QString path;
     try {
-        bytes = openGameFile(name)->read(44); // the RIFF header is all that is looked at
+        path = resolveGameFile(name);
     } catch (const RunTimeError& error) {
         add(name, 0, {}, QStringLiteral("the sound cannot be read: ") + describe(error),
             QStringLiteral("put a WAV file of this name in the pack folder"));
         return;
     }
-    if (bytes.size() < 44 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
-        add(name, 0, {}, QStringLiteral("not a WAV file"),
-            QStringLiteral("save the sound as a RIFF WAVE file"));
+    // The header says all the game decides on; the samples are never read here.
+    const WavHeader header = readWavHeader(path);
+    if (header.playable())
+        return;
+    QString fix;
+    if (header.problem.startsWith(QStringLiteral("not a WAV")))
+        fix = QStringLiteral("save the sound as a RIFF WAVE file");
+    else if (header.problem.contains(QStringLiteral("cut short")))
+        fix = QStringLiteral("save the sound again in full");
+    else
+        fix = QStringLiteral("save it as a WAV file of PCM, IMA ADPCM, MS ADPCM, u-law, A-law or "
+                             "GSM 6.10, 1 to %1 channels, at most %2 s long")
+                  .arg(wavMostChannels)
+                  .arg(wavLongestSeconds);
+    add(name, 0, {},
+        QStringLiteral("the game gives the beep instead of this sound: ") + header.problem, fix);
 }
 
 std::vector<PackProblem> Checker::run() {
