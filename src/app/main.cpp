@@ -19,7 +19,45 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+void describeCommandLine(QCommandLineParser& parser) {
+    parser.setApplicationDescription(QStringLiteral(
+        "Dustmire - ВОП!, a shooting gallery. Plays the opponent pack in PACK, else the one in "
+        "the current folder, else the bundled pack."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(
+        QStringLiteral("PACK"),
+        QStringLiteral("A pack folder, or its catalogue file Vop_main.ini (in any letter case)."),
+        QStringLiteral("[PACK]"));
+}
+
+// --help and --version answer without a display (on a server, in a package build): a plain
+// core application is enough to print them. Returns only when neither was asked for.
+void answerHelpOrVersion(int argc, char** argv) {
+    QCommandLineParser parser;
+    describeCommandLine(parser);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!parser.parse(arguments))
+        return; // the full parse below says what is wrong
+    for (const char* option : {"help", "help-all", "version"}) {
+        if (parser.isSet(QString::fromLatin1(option))) {
+            QCoreApplication core(argc, argv);
+            parser.process(core); // prints the answer and exits
+        }
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    QCoreApplication::setApplicationName(QStringLiteral("dustmire"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(DUSTMIRE_VERSION));
+    answerHelpOrVersion(argc, argv);
+
     // Whole-number scale factors keep the pixel-exact windows sharp on high-dpi screens.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::Round);
@@ -35,21 +73,11 @@ int main(int argc, char** argv) {
     }
     int qtArgc = dashes; // Qt lowers it by what it takes
     QApplication app(qtArgc, argv);
-    QApplication::setApplicationName(QStringLiteral("dustmire"));
-    QApplication::setApplicationVersion(QStringLiteral(DUSTMIRE_VERSION));
     QApplication::setWindowIcon(
         QIcon(QPixmap::fromImage(dustmire::assets::builtIn(dustmire::assets::BuiltIn::GameIcon))));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Dustmire - ВОП!, a shooting gallery. Plays the opponent pack in PACK, else the one in "
-        "the current folder, else the bundled pack."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(
-        QStringLiteral("PACK"),
-        QStringLiteral("A pack folder, or its catalogue file Vop_main.ini (in any letter case)."),
-        QStringLiteral("[PACK]"));
+    describeCommandLine(parser);
     // Exits on --help, --version and an unknown option; "--" ends the options, so that
     // "dustmire -- -odd-name" opens a pack whose name starts with a dash.
     QStringList arguments = QCoreApplication::arguments();

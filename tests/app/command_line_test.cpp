@@ -54,10 +54,12 @@ protected:
         QString errors;
     };
 
-    Run run(const QStringList& arguments) {
+    Run run(const QStringList& arguments, const char* platform = "offscreen") {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("QT_QPA_PLATFORM", platform);
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
         environment.insert("DUSTMIRE_CHOOSE_ROW", "0");
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(root.filePath(QStringLiteral("start")));
@@ -134,14 +136,18 @@ TEST_F(CommandLine, APackThatIsMissingOrHoldsNoCatalogueIsReportedWith53) {
 }
 
 TEST_F(CommandLine, HelpVersionAndMistakenUse) {
-    const Run version = run({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.trimmed(), QStringLiteral("dustmire " DUSTMIRE_TEST_VERSION));
+    // Also where there is no display to open, as on a server or in a package build.
+    for (const char* platform : {"offscreen", "xcb"}) {
+        SCOPED_TRACE(platform);
+        const Run version = run({"--version"}, platform);
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out.trimmed(), QStringLiteral("dustmire " DUSTMIRE_TEST_VERSION));
 
-    const Run help = run({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("[PACK]"))) << help.out.toStdString();
-    EXPECT_TRUE(help.out.contains(QStringLiteral("--version"))) << help.out.toStdString();
+        const Run help = run({"--help"}, platform);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.out.contains(QStringLiteral("[PACK]"))) << help.out.toStdString();
+        EXPECT_TRUE(help.out.contains(QStringLiteral("--version"))) << help.out.toStdString();
+    }
 
     // An unknown option, a pack name that looks like one, and two packs: a word on stderr and
     // status 1, with no pack opened.
