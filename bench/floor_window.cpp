@@ -1,17 +1,10 @@
 // The floor of the game's start-up: a window of the selection window's size and borderless frame
 // with the same title label and list in the same fonts, and nothing else. Any text brings
 // fontconfig's set-up, so this, not a bare window, is what the game can reach.
-// Built twice: with DUSTMIRE_FLOOR_MULTIMEDIA it also loads Qt Multimedia, as the game does while
-// its sound output is linked in, to show that library's share.
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QWidget>
-
-#ifdef DUSTMIRE_FLOOR_MULTIMEDIA
-#include <QAudioDevice>
-#include <QMediaDevices>
-#endif
 
 namespace {
 
@@ -30,12 +23,6 @@ int main(int argc, char** argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
-#ifdef DUSTMIRE_FLOOR_MULTIMEDIA
-    // A call the compiler cannot drop (it never runs), so that the program loads Qt Multimedia
-    // and what it needs, as the game does.
-    if (argc > 1000)
-        return int(QMediaDevices::audioOutputs().size());
-#endif
     QWidget window;
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     window.setWindowTitle(QStringLiteral("Form1"));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up at the floor: the game started in its bundled pack against the floor window (the
-# selection window's size, frame, title label and list in the same fonts, nothing else), and
-# against the floor with Qt Multimedia loaded. Medians of 10 alternating starts on a private
+# selection window's size, frame, title label and list in the same fonts, nothing else).
+# Medians of 10 alternating starts on a private
 # Xvfb: the time from the start of the process to its window's first paint (Qt's platform
 # plugin logs the moment it makes the window's first buffer), and the peak memory (VmHWM) over
 # the first 2 s. Goals: game within 1.15 x the floor's time and 1.10 x its memory.
@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 starts=${2:-10}
-programs=("$build/bin/dustmire" "$build/bin/dustmire-floor-window" "$build/bin/dustmire-floor-window-multimedia")
+programs=("$build/bin/dustmire" "$build/bin/dustmire-floor-window")
 for program in "${programs[@]}"; do
     [[ -x $program ]] || { echo "build $(basename "$program") first" >&2; exit 1; }
 done
@@ -74,13 +74,12 @@ for _ in $(seq "$starts"); do
 done
 med_t() { tr ' ' '\n' <<<"${times[$1]}" | grep . | median; }
 med_m() { tr ' ' '\n' <<<"${peaks[$1]}" | grep . | median; }
-game=${programs[0]} floor=${programs[1]} floormm=${programs[2]}
+game=${programs[0]} floor=${programs[1]}
 for program in "${programs[@]}"; do
     echo "$(basename "$program"): first paint median $(med_t "$program") ms, peak memory median $(med_m "$program") KiB"
     echo "  times: ${times[$program]}"
 done
-awk -v gt="$(med_t "$game")" -v ft="$(med_t "$floor")" -v mt="$(med_t "$floormm")" \
-    -v gm="$(med_m "$game")" -v fm="$(med_m "$floor")" -v mm="$(med_m "$floormm")" 'BEGIN {
-    printf "game / floor: time %.2f (goal 1.15), memory %.2f (goal 1.10)\n", gt / ft, gm / fm
-    printf "game / floor with Qt Multimedia: time %.2f, memory %.2f; Multimedia alone: time %.2f, memory %.2f x the floor\n", gt / mt, gm / mm, mt / ft, mm / fm }'
+awk -v gt="$(med_t "$game")" -v ft="$(med_t "$floor")" \
+    -v gm="$(med_m "$game")" -v fm="$(med_m "$floor")" 'BEGIN {
+    printf "game / floor: time %.2f (goal 1.15), memory %.2f (goal 1.10)\n", gt / ft, gm / fm }'
 echo "load: $(cat /proc/loadavg)"

@@ -21,7 +21,9 @@ void readAllFields(const QByteArray& bytes) {
         try {
             reader.readField();
         } catch (const dustmire::RunTimeError& error) {
-            check(error.number() == dustmire::ErrorNumber::PastEndOfFile);
+            // The end of the file, or a field past the reader's limit.
+            check(error.number() == dustmire::ErrorNumber::PastEndOfFile ||
+                  error.number() == dustmire::ErrorNumber::OutOfMemory);
             return;
         }
         check(reader.line() >= lastLine && reader.line() >= 1);
@@ -45,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const dustmire::RunTimeError& error) {
         const auto number = error.number();
         check(number == dustmire::ErrorNumber::PastEndOfFile ||
-              number == dustmire::ErrorNumber::SubscriptRange);
+              number == dustmire::ErrorNumber::SubscriptRange ||
+              number == dustmire::ErrorNumber::OutOfMemory);
         check(error.place().file == QStringLiteral("Vop_main.ini") && error.place().record >= 1);
         check(!error.report().isEmpty());
     }

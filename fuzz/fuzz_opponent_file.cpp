@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(number == dustmire::ErrorNumber::PastEndOfFile ||
               number == dustmire::ErrorNumber::InvalidCall ||
               number == dustmire::ErrorNumber::TypeMismatch ||
-              number == dustmire::ErrorNumber::Overflow);
+              number == dustmire::ErrorNumber::Overflow ||
+              number == dustmire::ErrorNumber::OutOfMemory);
         check(error.place().file == QStringLiteral("rat.txt"));
         check(error.place().item >= 1 && error.place().item <= 6);
     }

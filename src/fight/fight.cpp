@@ -89,14 +89,18 @@ void Fight::setUp(const OpponentData& opponent, const Surface& sheet, SheetRuns 
 // ---- Drawing steps -------------------------------------------------------------------------
 
 void Fight::SaveAlienBack() {
-    const int16 width = add16(m_game.alienW, alienPatchMargin);
-    const int16 height = add16(m_game.alienH, alienPatchMargin);
+    const int16 width =
+        withValues({OpponentValue::Width}, [&] { return add16(m_game.alienW, alienPatchMargin); });
+    const int16 height =
+        withValues({OpponentValue::Height}, [&] { return add16(m_game.alienH, alienPatchMargin); });
     copyRect(m_picBack, 0, 0, width, height, m_picArena, m_state.alienX, m_state.alienY);
 }
 
 void Fight::RestoreAlienBack() {
-    const int16 width = add16(m_game.alienW, alienPatchMargin);
-    const int16 height = add16(m_game.alienH, alienPatchMargin);
+    const int16 width =
+        withValues({OpponentValue::Width}, [&] { return add16(m_game.alienW, alienPatchMargin); });
+    const int16 height =
+        withValues({OpponentValue::Height}, [&] { return add16(m_game.alienH, alienPatchMargin); });
     copyRect(m_picArena, m_state.alienX, m_state.alienY, width, height, m_picBack, 0, 0);
     markDirty(m_state.alienX, m_state.alienY, width, height);
 }
@@ -112,8 +116,10 @@ int16 Fight::alienRowRead() const {
 }
 
 void Fight::LoadAlienFrame() {
-    const int16 sx = mul16(m_state.alienFrame, m_game.alienW);
-    const int16 sy = mul16(alienRowRead(), m_game.alienH);
+    const int16 sx = withValues({OpponentValue::Frames, OpponentValue::Width},
+                                [&] { return mul16(m_state.alienFrame, m_game.alienW); });
+    const int16 sy =
+        withValues({OpponentValue::Height}, [&] { return mul16(alienRowRead(), m_game.alienH); });
     copyRect(m_picAlienMask, 0, 0, m_game.alienW, m_game.alienH, m_picAlien, sx, sy);
     // A cell that lies whole in the sheet fills the frame surface, so its runs describe it; a
     // part-cell leaves older pixels beside the copy, which only the masked copy draws right.
@@ -196,7 +202,7 @@ int Fight::takeDirtyRects(std::array<QRect, maxDirty>& out) {
 
 // ---- Start, aim cursor, weapon choice -----------------------------------------------------
 
-void Fight::lblStart_Click() {
+void Fight::start() {
     if (m_state.weaponChosen != -1) {
         m_game.msgButton = QStringLiteral("OK");
         m_game.msgText = chooseWeaponText();
@@ -211,21 +217,23 @@ void Fight::lblStart_Click() {
     }
     m_state.tmrPopadan = 0;
     m_state.hitTick = 0;
-    m_state.alienY = 110;
-    m_state.alienX = 650;
+    m_state.alienY = alienStartY;
+    m_state.alienX = alienStartX;
     m_state.tmrAlien = m_game.alienSpeed;
     SaveAlienBack();
     m_controls.lblHealthVisible = true;
 }
 
-void Fight::PicArena_MouseMove(float x, float y) {
-    const int16 right = add16(m_state.alienX, m_game.alienW);
-    const int16 bottom = add16(m_state.alienY, m_game.alienH);
+void Fight::aim(float x, float y) {
+    const int16 right =
+        withValues({OpponentValue::Width}, [&] { return add16(m_state.alienX, m_game.alienW); });
+    const int16 bottom =
+        withValues({OpponentValue::Height}, [&] { return add16(m_state.alienY, m_game.alienH); });
     const bool over = x > m_state.alienX && x < right && y > m_state.alienY && y < bottom;
     m_controls.arenaPointer = over ? 2 : 0;
 }
 
-void Fight::imgGun_Click(int16 index) {
+void Fight::chooseWeapon(int16 index) {
     if (m_state.tmrAlien == 0 && index >= 0 && index < weaponCount) {
         m_controls.gunBorder.fill(0);
         m_controls.gunBorder[static_cast<size_t>(index)] = 1;

@@ -8,11 +8,13 @@
 #include "game/ports.h"
 #include "pixels/sprite_runs.h"
 #include "pixels/surface.h"
+#include "runtime/run_time_error.h"
 
 #include <QImage>
 #include <QRect>
 
 #include <array>
+#include <initializer_list>
 
 namespace dustmire {
 
@@ -35,6 +37,11 @@ public:
     static constexpr int myPatchHeight = 86;
     // How much wider and taller than a frame the patch saved under the opponent is.
     static constexpr int alienPatchMargin = 25;
+    // Where the opponent stands when the fight starts.
+    static constexpr int alienStartX = 650;
+    static constexpr int alienStartY = 110;
+    // How far to the right one hit pushes the opponent, over the whole knock-back.
+    static constexpr int alienKnockBack = 10;
     // The longest side a work surface is given: the opponent never stands so far off the arena
     // that stored pixels beyond it could come back onto the arena.
     static constexpr int maxWorkSide = 4096;
@@ -92,7 +99,43 @@ public:
     static constexpr int maxDirty = 4;
     int takeDirtyRects(std::array<QRect, maxDirty>& out);
 
+    // The opponent's values a checked step of the fight works with; an overflow names them.
+    enum class OpponentValue { Width, Height, Frames, Health };
+
 private:
+    // Runs a handler's body; an overflow in it is named by the handler (`what`, as a modder
+    // would call it) and the opponent's data file, e.g. "opponent's walk; rat.txt: Width 32767".
+    template <class Body> void inHandler(const char* what, Body body) {
+        try {
+            body();
+        } catch (RunTimeError& error) {
+            nameOverflow(error, what);
+            throw;
+        }
+    }
+    // Runs one checked step; an overflow in it names the opponent's values it works with.
+    template <class Step>
+    int16 withValues(std::initializer_list<OpponentValue> values, Step step) const {
+        try {
+            return step();
+        } catch (RunTimeError& error) {
+            nameValues(error, values);
+            throw;
+        }
+    }
+    void nameOverflow(RunTimeError& error, const char* what) const;
+    void nameValues(RunTimeError& error, std::initializer_list<OpponentValue> values) const;
+
+    // The bodies of the handlers above.
+    void load();
+    void start();
+    void aim(float x, float y);
+    void walkTick();
+    void animateMyTick();
+    void knockBackTick();
+    void pressKey(int16 keyCode);
+    void chooseWeapon(int16 index);
+
     void markDirty(int x, int y, int width, int height);
     void move(int16 keyCode);
     void shoot();

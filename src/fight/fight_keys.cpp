@@ -38,7 +38,7 @@ int16 stepSaturated(int16 value, int delta) {
 
 } // namespace
 
-void Fight::Form_KeyDown(int16 keyCode, int16 /*shift*/) {
+void Fight::pressKey(int16 keyCode) {
     if (keyCode == keyUp || keyCode == keyDown)
         move(keyCode);
     else if (keyCode == keySpace)
@@ -73,8 +73,10 @@ void Fight::shoot() {
 
     const int16 damage =
         rollDamage(m_random, {s.dmgMin, s.dmgMax, s.armorThreshold, s.armorResist});
-    s.alienHealth = sub16(s.alienHealth, damage);
-    const int16 lost = sub16(s.alienMaxHealth, s.alienHealth);
+    s.alienHealth =
+        withValues({OpponentValue::Health}, [&] { return sub16(s.alienHealth, damage); });
+    const int16 lost =
+        withValues({OpponentValue::Health}, [&] { return sub16(s.alienMaxHealth, s.alienHealth); });
     s.alienWound = toInt16(static_cast<long long>(std::floor(lost / healthPerWound)));
     writeNumber(m_controls.lblHealthText, s.alienHealth);
     m_sound.play(shotSound());

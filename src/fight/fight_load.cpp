@@ -7,7 +7,7 @@ void Fight::startReading(OpponentReading reading) {
     m_reading = std::move(reading);
 }
 
-void Fight::Form_Load() {
+void Fight::load() {
     // The reading started early (unless the choice has changed since), or one now; either
     // throws what the reading met, in the order it met it.
     OpponentReading reading = std::move(m_reading);

@@ -21,10 +21,11 @@ constexpr int16 bottomGap = 20;   // kept between the opponent's feet and the ar
 constexpr int16 knockBack = 2;    // pixels to the right per knock-back tick
 constexpr int16 knockTicks = 5;   // ticks of one knock-back
 constexpr int myFrameColumns = 5; // columns of the player sheet
+static_assert(knockBack * knockTicks == Fight::alienKnockBack);
 
 } // namespace
 
-void Fight::tmrAlien_Timer() {
+void Fight::walkTick() {
     FightState& s = m_state;
     RestoreAlienBack();
 
@@ -46,7 +47,8 @@ void Fight::tmrAlien_Timer() {
         s.alienX = sub16(s.alienX, walkStep);
         s.alienTurn = neg16(s.alienTurn);
         // Rounded to nearest, halves to even (the default rounding mode).
-        s.alienY = toInt16(std::llrint(static_cast<double>(bottom)));
+        s.alienY = withValues({OpponentValue::Height},
+                              [&] { return toInt16(std::llrint(static_cast<double>(bottom))); });
     }
     if (s.alienY < topLimit) {
         s.alienY = topLimit;
@@ -54,8 +56,10 @@ void Fight::tmrAlien_Timer() {
         s.alienTurn = neg16(s.alienTurn);
     }
 
-    m_controls.lblHealthTop = add16(s.alienY, m_game.alienH);
-    m_controls.lblHealthLeft = add16(s.alienX, m_game.alienW);
+    m_controls.lblHealthTop =
+        withValues({OpponentValue::Height}, [&] { return add16(s.alienY, m_game.alienH); });
+    m_controls.lblHealthLeft =
+        withValues({OpponentValue::Width}, [&] { return add16(s.alienX, m_game.alienW); });
 
     SaveAlienBack();
     DrawAlien();
@@ -73,7 +77,7 @@ void Fight::tmrAlien_Timer() {
     }
 }
 
-void Fight::tmrPopadan_Timer() {
+void Fight::knockBackTick() {
     FightState& s = m_state;
     RestoreAlienBack();
     s.alienX = add16(s.alienX, knockBack);
@@ -82,9 +86,10 @@ void Fight::tmrPopadan_Timer() {
     DrawAlien();
 
     // The walk's frames run backwards while the opponent is knocked back.
-    s.alienFrame = sub16(s.alienFrame, 1);
+    s.alienFrame = withValues({OpponentValue::Frames}, [&] { return sub16(s.alienFrame, 1); });
     if (s.alienFrame == -1)
-        s.alienFrame = sub16(m_game.alienFrames, 1);
+        s.alienFrame =
+            withValues({OpponentValue::Frames}, [&] { return sub16(m_game.alienFrames, 1); });
     LoadAlienFrame();
 
     s.hitTick = add16(s.hitTick, 1);
@@ -95,7 +100,7 @@ void Fight::tmrPopadan_Timer() {
     }
 }
 
-void Fight::tmrMy_Timer() {
+void Fight::animateMyTick() {
     FightState& s = m_state;
     RestoreMyBack();
     SaveMyBack();

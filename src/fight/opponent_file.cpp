@@ -56,12 +56,14 @@ int16 parseIntegerValue(const QString& text) {
     return static_cast<int16>(value);
 }
 
-OpponentData parseOpponentFile(const QByteArray& bytes, const QString& fileName) {
+namespace {
+
+OpponentData readItems(FieldReader& reader) {
+    const QString& fileName = reader.fileName();
     OpponentData data;
     const std::array<int16*, 5> numbers = {&data.width, &data.height, &data.speed, &data.frames,
                                            &data.health};
-    FieldReader reader(bytes, fileName);
-    // Six items; anything after them is never read.
+    // Six items; the file is read no further than the sixth.
     for (int item = 1; item <= 6; ++item) {
         try {
             const QString field = reader.readField();
@@ -83,8 +85,16 @@ OpponentData parseOpponentFile(const QByteArray& bytes, const QString& fileName)
     return data;
 }
 
+} // namespace
+
+OpponentData parseOpponentFile(const QByteArray& bytes, const QString& fileName) {
+    FieldReader reader(bytes, fileName);
+    return readItems(reader);
+}
+
 OpponentData readOpponentFile(const QString& path) {
-    return parseOpponentFile(readGameFile(path), path);
+    FieldReader reader(openGameFile(path), path);
+    return readItems(reader);
 }
 
 } // namespace dustmire

@@ -17,9 +17,11 @@ struct OpponentData {
     QString picturePath; // alienPicPath, the label already dropped
 };
 
-// Reads the file the game names (found as resolveGameFile finds it). Errors, each naming the
-// file and the item: 53 missing file; 62 fewer than six items; 5 an item shorter than 10
-// characters; 13 an integer item of exactly 10 characters or not a number; 6 out of range.
+// Reads the file the game names (found as resolveGameFile finds it) as a stream, no further
+// than its sixth item. Errors, each naming the file and the item: 53 missing file or no
+// ordinary file; 62 fewer than six items; 5 an item shorter than 10 characters; 13 an integer
+// item of exactly 10 characters or not a number; 6 out of range; 7 an item past the reader's
+// limit.
 OpponentData readOpponentFile(const QString& path);
 
 // The same from the file's bytes already in memory; `fileName` only names it in reports.

@@ -7,9 +7,11 @@
 
 namespace dustmire {
 
-Catalogue parseCatalogue(const QByteArray& bytes, const QString& fileName) {
+namespace {
+
+Catalogue readRecords(FieldReader& reader) {
+    const QString& fileName = reader.fileName();
     Catalogue catalogue;
-    FieldReader reader(bytes, fileName);
     // The end of the file is looked for only after a whole record, so the first record is
     // always read and a file that ends inside a record fails.
     for (int record = 1;; ++record) {
@@ -21,17 +23,25 @@ Catalogue parseCatalogue(const QByteArray& bytes, const QString& fileName) {
                                    QStringLiteral("at most %1 opponents").arg(catalogueCapacity));
             }
             catalogue.opponentFiles[static_cast<std::size_t>(record)] = reader.readField();
+            if (reader.atEnd())
+                return catalogue;
         } catch (RunTimeError& error) {
             error.at({fileName, record, 0, 0});
             throw;
         }
-        if (reader.atEnd())
-            return catalogue;
     }
 }
 
+} // namespace
+
+Catalogue parseCatalogue(const QByteArray& bytes, const QString& fileName) {
+    FieldReader reader(bytes, fileName);
+    return readRecords(reader);
+}
+
 Catalogue readCatalogue(const QString& fileName) {
-    return parseCatalogue(readGameFile(fileName), fileName);
+    FieldReader reader(openGameFile(fileName), fileName);
+    return readRecords(reader);
 }
 
 } // namespace dustmire

@@ -16,7 +16,8 @@ struct Catalogue {
     std::array<QString, catalogueCapacity + 1> opponentFiles; // entry k = record k; 0 never filled
 };
 
-// Errors, naming the file: 53 missing; 62 empty or an unfinished last record; 9 a 101st record.
+// Reads the file as a stream. Errors, naming the file: 53 missing or no ordinary file; 62 empty
+// or an unfinished last record; 9 a 101st record; 7 a field or line past the reader's limit.
 Catalogue readCatalogue(const QString& fileName = QStringLiteral("Vop_main.ini"));
 
 // The same from the file's bytes already in memory; `fileName` only names it in reports.

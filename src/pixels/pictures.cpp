@@ -1,9 +1,14 @@
 // Loading a picture file (the opponent's sprite sheet) into a surface.
 #include "pixels/pictures.h"
 
+#include "pixels/bitmap_files.h"
+#include "pixels/metafile_child.h"
+#include "pixels/metafile_header.h"
+#include "pixels/picture_budget.h"
 #include "runtime/game_files.h"
 #include "runtime/run_time_error.h"
 
+#include <QFile>
 #include <QImageReader>
 
 #include <memory>
@@ -12,24 +17,8 @@ namespace dustmire {
 
 namespace {
 
-constexpr int maxSide = 16384;
-constexpr int maxMegabytes = 256;
-constexpr qint64 maxBytes = qint64(maxMegabytes) * 1024 * 1024;
-
 [[noreturn]] void refuse(const QString& path, const QString& why) {
     throw RunTimeError(ErrorNumber::InvalidPicture, ErrorPlace{path}, why);
-}
-
-// Refuses a picture whose surface would be too large for the game.
-void checkSize(const QString& path, QSize size) {
-    const qint64 bytes = qint64(size.width()) * size.height() * 4;
-    if (size.width() > maxSide || size.height() > maxSide || bytes > maxBytes)
-        refuse(path, QStringLiteral("the picture is %1 x %2 pixels; at most %3 on a side and "
-                                    "%4 MB are allowed")
-                         .arg(size.width())
-                         .arg(size.height())
-                         .arg(maxSide)
-                         .arg(maxMegabytes));
 }
 
 // A reader that knows the format: by the file's content first, so that a picture saved under
@@ -64,14 +53,29 @@ QImage overBlack(QImage image) {
 
 void limitPictureMemory() {
     // Set only when it differs, so that a load on another thread only reads the shared value.
-    if (QImageReader::allocationLimit() != maxMegabytes)
-        QImageReader::setAllocationLimit(maxMegabytes);
+    if (QImageReader::allocationLimit() != pictureBudgetMegabytes)
+        QImageReader::setAllocationLimit(pictureBudgetMegabytes);
 }
 
 Surface loadPicture(const QString& path) {
     if (path.isEmpty())
         return Surface();
     const QString file = resolveGameFile(path);
+    // Bitmaps Qt's reader gets wrong go to a reader of our own, metafiles to a child process.
+    QFile bytes(file);
+    QByteArray head;
+    if (bytes.open(QIODevice::ReadOnly)) {
+        head = bytes.peek(64);
+        if (isOldBitmap(head))
+            return Surface(readOldBitmap(bytes, path));
+        // Qt reads no metafile; the metafile reader beside the game draws them.
+        if (metafileKind(head) != MetafileKind::None)
+            return Surface(loadMetafile(bytes, path));
+    }
+    const qint64 fileSize = bytes.size();
+    bytes.close();
+    // Qt's own guard counts the decoder's pixels alone; the budget below counts them too, so
+    // the guard only catches a decoder that allocates more than its header said.
     limitPictureMemory();
     const auto reader = openReader(file);
     if (!reader->canRead()) {
@@ -79,14 +83,16 @@ Surface loadPicture(const QString& path) {
             throw RunTimeError(ErrorNumber::FileNotFound, ErrorPlace{path});
         refuse(path, QStringLiteral("not a picture the game can read"));
     }
-    // Most formats give their size from the header alone; check it before decoding.
+    // Most formats give their size and pixel format from the header alone; check the memory
+    // they will take before decoding.
     const QSize declared = reader->size();
     if (declared.isValid())
-        checkSize(path, declared);
+        checkPictureBudget(path, declared, reader->imageFormat());
+    checkBitmapLength(head, fileSize, path);
     QImage image;
     if (!reader->read(&image))
         refuse(path, reader->errorString());
-    checkSize(path, image.size());
+    checkPictureBudget(path, image.size(), image.format());
     return Surface(overBlack(std::move(image)));
 }
 

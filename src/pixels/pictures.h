@@ -10,8 +10,8 @@ namespace dustmire {
 // Loads the picture a data file names (found as resolveGameFile finds it) into an RGB32 surface
 // of the picture's own size. Pixels the format marks transparent become black, the game's
 // transparent colour. An empty path gives a blank (null) surface. Errors: 53 when the file is
-// missing; 481 when it is not a picture, or would need more than 256 MB or more than 16384
-// pixels on a side; such files are refused before their pixels are decoded.
+// missing; 481 when it is not a picture, or when it would pass the picture budget
+// (pixels/picture_budget.h); such files are refused from their header, before decoding.
 // May run on any thread, once limitPictureMemory has run on the main thread.
 Surface loadPicture(const QString& path);
 

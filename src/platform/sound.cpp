@@ -1,76 +1,119 @@
-// The asynchronous WAV player.
+// The WAV player: the header is judged here, the sound module decodes and plays.
 #include "platform/sound.h"
 
+#include "audio/sound_module.h"
 #include "runtime/game_files.h"
 #include "runtime/run_time_error.h"
+#include "runtime/wav_header.h"
 
 #include <QApplication>
-#include <QAudioDevice>
+#include <QDir>
 #include <QFile>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QLibrary>
+
+#include <algorithm>
 
 namespace dustmire {
 
-bool looksLikeWav(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(12);
-    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+struct WavPlayer::Loaded {
+    std::unique_ptr<QLibrary> library; // never unloaded: the module's code may still run
+    std::unique_ptr<audio::SoundModule> module;
+};
+
+std::shared_ptr<WavPlayer::Loaded> WavPlayer::load(const QStringList& folders) {
+    auto loaded = std::make_shared<Loaded>();
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(WavPlayer::moduleFileName());
+        if (!QFile::exists(path))
+            continue;
+        auto library = std::make_unique<QLibrary>(path);
+        const auto entry =
+            reinterpret_cast<DustmireSoundModuleEntry>(library->resolve(audio::soundModuleEntry));
+        if (!entry)
+            continue;
+        loaded->module.reset(entry(audio::soundModuleVersion));
+        if (loaded->module) {
+            loaded->library = std::move(library);
+            break;
+        }
+    }
+    return loaded;
 }
 
-WavPlayer::WavPlayer() : m_fallback([] { QApplication::beep(); }) {}
+QString WavPlayer::moduleFileName() {
+    return QStringLiteral("libdustmire-sound.so");
+}
 
-WavPlayer::~WavPlayer() = default; // the effects are children of this object
+QStringList WavPlayer::defaultModuleFolders() {
+    const QString binary = QCoreApplication::applicationDirPath();
+    return {binary, QDir(binary).filePath(QStringLiteral(DUSTMIRE_SOUND_MODULE_FROM_BIN))};
+}
 
-QSoundEffect* WavPlayer::effectFor(const QString& path) {
-    if (QSoundEffect* effect = m_effects.value(path))
-        return effect;
-    auto* effect = new QSoundEffect(this);
-    // A file that turns out undecodable once loaded is announced like a missing one.
-    QObject::connect(effect, &QSoundEffect::statusChanged, this, [this, effect] {
-        if (effect->status() == QSoundEffect::Error && effect == m_current && m_fallback)
-            m_fallback();
-    });
-    effect->setSource(QUrl::fromLocalFile(path));
-    m_effects.insert(path, effect);
-    return effect;
+WavPlayer::WavPlayer(QStringList moduleFolders)
+    : m_moduleFolders(std::move(moduleFolders)), m_fallback([] { QApplication::beep(); }) {}
+
+WavPlayer::~WavPlayer() {
+    if (m_loading.valid())
+        m_loading.wait();
+}
+
+void WavPlayer::prepare() {
+    if (m_loaded || m_loading.valid())
+        return;
+    m_loading = std::async(std::launch::async, &WavPlayer::load, m_moduleFolders);
+}
+
+audio::SoundModule* WavPlayer::module() {
+    if (!m_loaded) {
+        prepare();
+        m_loaded = m_loading.get();
+    }
+    return m_loaded->module.get();
+}
+
+bool WavPlayer::hasOutput() {
+    audio::SoundModule* output = module();
+    return output && output->hasOutput();
+}
+
+void WavPlayer::beep() {
+    if (m_fallback)
+        m_fallback();
 }
 
 void WavPlayer::play(const QString& fileName) {
-    if (m_current)
-        m_current->stop();
-    m_current = nullptr;
-
+    m_lengthMs = 0;
     QString path;
     try {
         path = resolveGameFile(fileName);
     } catch (const RunTimeError&) {
         path.clear();
     }
-    if (path.isEmpty() || !looksLikeWav(path)) {
-        if (m_fallback)
-            m_fallback();
+    const WavHeader header = path.isEmpty() ? WavHeader{} : readWavHeader(path);
+    audio::SoundModule* output = module();
+    if (path.isEmpty() || !header.playable()) {
+        if (output)
+            output->play(nullptr, 0); // stops the sound playing
+        beep();
         return;
     }
-    if (QMediaDevices::audioOutputs().isEmpty())
-        return; // no audio device or no sound server: the game goes on in silence
-    QSoundEffect* effect = effectFor(path);
-    m_current = effect;
-    if (effect->status() == QSoundEffect::Error) {
-        if (m_fallback)
-            m_fallback();
+    if (!output || !output->hasOutput())
+        return; // no module, no device or no sound server: the game goes on in silence
+    // A block codec's sound ends where its fact chunk says, not with its last block; the limits
+    // bound the decoding whatever the data holds.
+    qint64 maxFrames = std::min(wavLongestSeconds * header.sampleRate,
+                                wavLargestDecodedBytes / (2 * header.channels));
+    if (header.codec != WavCodec::Pcm && header.factFrames >= 0)
+        maxFrames = std::min(maxFrames, header.factFrames);
+    if (!output->play(QFile::encodeName(path).constData(), maxFrames)) {
+        beep();
         return;
     }
-    effect->play(); // queued until loaded when still loading
+    m_lengthMs = header.durationMs;
 }
 
 bool WavPlayer::isPlaying() const {
-    if (!m_current)
-        return false;
-    return m_current->isPlaying() || m_current->status() == QSoundEffect::Loading;
+    return m_loaded && m_loaded->module && m_loaded->module->isPlaying();
 }
 
 } // namespace dustmire

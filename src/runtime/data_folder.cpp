@@ -1,8 +1,13 @@
 // Finding the bundled opponent pack when the game is started away from any catalogue.
 #include "runtime/data_folder.h"
 
+#include "runtime/game_files.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace dustmire {
 
@@ -16,11 +21,12 @@ QString canonical(const QString& folder) {
 } // namespace
 
 bool holdsCatalogue(const QString& folder) {
-    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    for (const QString& name : files)
-        if (name.compare(QLatin1String("Vop_main.ini"), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    const QString name = QStringLiteral("Vop_main.ini");
+    // The exact name is found even in a folder that cannot be listed.
+    struct stat info {};
+    if (::lstat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &info) == 0)
+        return true;
+    return !entriesNamedLike(folder, name).isEmpty();
 }
 
 QStringList bundledPackFolders(const QString& executableFolder) {

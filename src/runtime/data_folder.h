@@ -6,7 +6,9 @@
 
 namespace dustmire {
 
-// True when the folder holds a file named "Vop_main.ini", in any letter case.
+// True when the folder holds an entry named "Vop_main.ini", in any letter case, of any kind: a
+// folder, a pipe or a link to nothing of that name is a catalogue that fails to open (53), not
+// a missing one.
 bool holdsCatalogue(const QString& folder);
 
 // The folders that may hold the bundled pack, most likely first, for a game whose executable
@@ -19,8 +21,9 @@ QStringList bundledPackFolders(const QString& executableFolder);
 // empty string when none does (the current folder stays).
 QString enterFirstPackFolder(const QStringList& folders);
 
-// Called once at start: when the current folder holds no catalogue, the game plays the bundled
-// pack instead. Returns the folder it changed to, or an empty string when it stayed.
+// Called once at start: only when the current folder holds no entry of the catalogue's name
+// does the game play the bundled pack instead. Returns the folder it changed to, or an empty string
+// when it stayed.
 QString enterBundledPackWhenNoCatalogue(const QString& executableFolder);
 
 } // namespace dustmire

@@ -15,6 +15,10 @@ FatalExit& exitFunction() {
     static FatalExit value;
     return value;
 }
+bool& stopped() {
+    static bool value = false;
+    return value;
+}
 } // namespace
 
 void setFatalPresenter(FatalPresenter p) {
@@ -22,9 +26,17 @@ void setFatalPresenter(FatalPresenter p) {
 }
 void setFatalExit(FatalExit e) {
     exitFunction() = std::move(e);
+    stopped() = false;
+}
+
+bool isGameStopped() {
+    return stopped();
 }
 
 void reportFatal(const RunTimeError& error) {
+    if (stopped())
+        return;
+    stopped() = true;
     const QString line = error.report();
     std::fprintf(stderr, "dustmire: %s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);

@@ -12,11 +12,17 @@ namespace dustmire {
 using FatalPresenter = std::function<void(const QString& report)>;
 void setFatalPresenter(FatalPresenter presenter);
 
-// How the process ends after the report; tests replace it to observe the end.
+// How the process ends after the report; tests replace it to observe the end. Setting it also
+// lets the game run again after an earlier report, since a test lives on past the end.
 using FatalExit = std::function<void(int status)>;
 void setFatalExit(FatalExit exitFunction);
 
-// Writes the report, presents it, and ends the program with status 1.
+// True from the moment a fatal report begins: the game is over, and no handler may run again,
+// neither behind the report's box nor after it.
+bool isGameStopped();
+
+// Writes the report, presents it, and ends the program with status 1. Only the first report
+// counts: a later call (from whatever still ran while the first was shown) does nothing.
 void reportFatal(const RunTimeError& error);
 
 } // namespace dustmire

@@ -11,6 +11,7 @@ namespace dustmire {
 enum class ErrorNumber : int {
     InvalidCall = 5,      // "Invalid procedure call or argument"
     Overflow = 6,         // "Overflow"
+    OutOfMemory = 7,      // "Out of memory"
     SubscriptRange = 9,   // "Subscript out of range"
     TypeMismatch = 13,    // "Type mismatch"
     FileNotFound = 53,    // "File not found"
@@ -23,11 +24,20 @@ QString errorMessage(ErrorNumber number);
 
 // Where an error happened. Zero means "not known" for the numbers.
 struct ErrorPlace {
-    QString file;   // the file as the game named it
+    QString file;   // the file as the game named it (see namedFile), empty when not known
     int record = 0; // catalogue record, counted from 1
     int item = 0;   // opponent data file item, counted from 1
     int line = 0;   // line in the file, counted from 1
 };
+
+// How an error's place names a file the data named: an empty name is written "" so that the
+// report still says which file it means. (The report itself cuts a very long name short.)
+QString namedFile(const QString& name);
+
+// The report is one line of plain text: control characters (a NUL, ESC, line ends, ...) are
+// written as escapes such as \0, \x1b or \n, so that nothing in a name can cut the line short
+// or reach the terminal raw. Backslashes stay as they are: they are the data's folder separator.
+QString escapeControls(const QString& text);
 
 class RunTimeError : public std::exception {
 public:
@@ -42,7 +52,11 @@ public:
     // Fills in the parts of the place that are not yet known; used by callers that know the file.
     RunTimeError& at(const ErrorPlace& outer);
 
-    // One line: "Run-time error 53: File not found: Vop_main.ini, line 3 (detail)".
+    // Adds to the detail, after what it already says: "detail; more".
+    RunTimeError& note(const QString& more);
+
+    // One line: "Run-time error 53: File not found: Vop_main.ini, line 3 (detail)", with its
+    // control characters escaped.
     QString report() const;
 
     const char* what() const noexcept override;

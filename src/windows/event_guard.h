@@ -1,6 +1,7 @@
 // The guard around every event handler: a run-time error ends the game with the fatal report.
 #pragma once
 
+#include "platform/interval_timer.h"
 #include "runtime/fatal.h"
 #include "runtime/run_time_error.h"
 
@@ -8,10 +9,15 @@ namespace dustmire {
 
 // Runs one handler to its end. Qt does not let exceptions cross its event loop, so every entry
 // from the loop into the game's handlers (events, clicks, timer ticks) goes through here.
+// After a run-time error the game is over: every timer stops before the report is shown (its
+// box runs an event loop of its own), and no handler runs again.
 template <class Handler> void guarded(Handler&& handler) noexcept {
+    if (isGameStopped())
+        return;
     try {
         handler();
     } catch (const RunTimeError& error) {
+        IntervalTimer::stopAll();
         reportFatal(error);
     }
 }

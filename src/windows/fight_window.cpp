@@ -11,6 +11,7 @@
 #include "windows/event_guard.h"
 #include "windows/window_host.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -41,7 +42,8 @@ template <class Control> Control* named(Control* control, const char* name) {
 
 template <class Handler> void FightWindow::handle(Handler&& handler) {
     guarded(std::forward<Handler>(handler));
-    mirror();
+    if (!isGameStopped())
+        mirror();
 }
 
 FightWindow::FightWindow(WindowHost& forms)
@@ -175,6 +177,8 @@ void FightWindow::paintEvent(QPaintEvent* event) {
 }
 
 void FightWindow::Form_Load() {
+    // The fight plays sounds: the output gets ready while the window opens.
+    m_forms.sound().prepare();
     m_fight.Form_Load();
     mirror();
     traceMark("fight-loaded");
@@ -234,6 +238,11 @@ bool FightWindow::eventFilter(QObject* watched, QEvent* event) {
         handle([this, code, shift] { m_fight.Form_KeyDown(code, shift); });
     }
     return false; // the control with the focus gets the key as well
+}
+
+void FightWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    m_forms.closedBySystem(this);
 }
 
 } // namespace dustmire

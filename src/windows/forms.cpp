@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <memory>
 
 namespace dustmire {
@@ -77,9 +78,33 @@ OpponentReading Forms::takeReadAhead() {
 
 void Forms::unloadSelection() {
     unload(m_selection);
+    endWhenNoWindowIsLoaded();
 }
 void Forms::unloadMessage() {
     unload(m_message);
+    endWhenNoWindowIsLoaded();
+}
+
+void Forms::closedBySystem(const QWidget* window) {
+    if (m_ending || window == nullptr)
+        return;
+    if (window == m_selection.data())
+        unload(m_selection);
+    else if (window == m_fight.data())
+        unload(m_fight); // its timers go with it
+    else if (window == m_message.data())
+        unload(m_message);
+    else
+        return;
+    endWhenNoWindowIsLoaded();
+}
+
+void Forms::endWhenNoWindowIsLoaded() {
+    if (m_ending || isSelectionLoaded() || isFightLoaded() || isMessageLoaded())
+        return;
+    m_ending = true;
+    m_endPoll.stop();
+    m_quit(0);
 }
 
 bool Forms::isLoadedMessage(const QWidget* window) const {
@@ -113,12 +138,18 @@ void Forms::endAfterSound(const QString& fileName) {
     qApp->setQuitOnLastWindowClosed(false);
     unloadAll();
     m_sound.play(fileName);
+    if (!m_sound.isPlaying()) {
+        m_quit(0); // silence or a beep: nothing to wait for
+        return;
+    }
+    // The sound's own length, with a little room for the last samples to reach the speakers.
+    m_endWaitMs = std::min<qint64>(m_endSoundLimit, m_sound.lengthMs() + endSoundSlackMs);
     m_endClock.start();
     m_endPoll.start();
 }
 
 void Forms::waitForEndSound() {
-    if (m_sound.isPlaying() && m_endClock.elapsed() < m_endSoundLimit)
+    if (m_sound.isPlaying() && m_endClock.elapsed() < m_endWaitMs)
         return;
     m_endPoll.stop();
     m_quit(0);

@@ -27,6 +27,9 @@ public:
 
     // Longest time the end of the game waits for its sound, by default.
     static constexpr int endSoundLimitMs = 5000;
+    // Time the end of the game allows beyond the length of its sound, for its last samples to
+    // reach the speakers; the game exits within about 250 ms of the sound's length.
+    static constexpr int endSoundSlackMs = 120;
 
     Forms(SoundOutput& sound, Random& random);
     ~Forms() override;
@@ -51,6 +54,7 @@ public:
     OpponentReading takeReadAhead() override;
     void unloadMessage() override;
     bool isLoadedMessage(const QWidget* window) const override;
+    void closedBySystem(const QWidget* window) override;
 
     // Shows the message window modeless: a fresh one reads msgText; one already open only comes
     // to the front and keeps its text.
@@ -58,8 +62,9 @@ public:
 
     // The close pictures: the game ends at once, with status 0.
     void endNow() override;
-    // The "End" button: every window closes at once, the sound plays to its end (at most
-    // endSoundLimitMs), then the game ends with status 0.
+    // The "End" button: every window closes at once, the sound plays to its end (at most its
+    // length and endSoundSlackMs, at most endSoundLimitMs), then the game ends with status 0; at
+    // once when the sound is silent.
     void endAfterSound(const QString& fileName) override;
     bool isEnding() const override { return m_ending; }
 
@@ -69,6 +74,8 @@ public:
 
 private:
     void unloadAll();
+    // The game ends, with status 0, when its last loaded window has been unloaded.
+    void endWhenNoWindowIsLoaded();
     void waitForEndSound();
 
     SoundOutput& m_sound;
@@ -81,6 +88,7 @@ private:
 
     bool m_ending = false;
     int m_endSoundLimit = endSoundLimitMs;
+    qint64 m_endWaitMs = endSoundLimitMs;
     QTimer m_endPoll;
     QElapsedTimer m_endClock;
     OpponentReading m_readAhead;

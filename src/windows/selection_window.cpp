@@ -10,6 +10,7 @@
 #include "windows/event_guard.h"
 #include "windows/window_host.h"
 
+#include <QCloseEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 
@@ -45,6 +46,9 @@ SelectionWindow::SelectionWindow(WindowHost& forms) : m_forms(forms) {
     m_lstMonstr->setGeometry(24, 56, 353, 184);
     m_lstMonstr->setFont(gameFont(Face::SansSerif, 16));
     m_lstMonstr->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line of the same font; measuring only the first keeps a catalogue of
+    // very long names quick to show.
+    m_lstMonstr->setUniformItemSizes(true);
     m_lstMonstr->setSortingEnabled(false);
     QPalette palette = m_lstMonstr->palette();
     palette.setColor(QPalette::Base, Qt::black);
@@ -114,12 +118,25 @@ void SelectionWindow::lstMonstr_Click() {
     if (k < 0 || k > catalogueCapacity)
         throw RunTimeError(ErrorNumber::SubscriptRange);
 
-    m_forms.game().opponentFile = m_opponentFiles.at(k);
+    const QString& dataFile = m_opponentFiles.at(k);
+    m_forms.game().opponentFile = dataFile;
     // The first reference to the fight window loads it, and its load handler reads the
     // opponent's data file before the title is set.
     const QString title = titlePrefix + m_lstMonstr->item(row)->text();
-    m_forms.showFight(title);
+    try {
+        m_forms.showFight(title);
+    } catch (RunTimeError& error) {
+        // A fault of the data file also names the catalogue record that gave its path.
+        if (error.place().file == namedFile(dataFile))
+            error.note(QStringLiteral("named in Vop_main.ini, record %1").arg(k));
+        throw;
+    }
     m_forms.unloadSelection();
+}
+
+void SelectionWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    m_forms.closedBySystem(this);
 }
 
 } // namespace dustmire

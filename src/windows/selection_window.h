@@ -30,6 +30,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closed by the window system's own means: unloaded, like the game's own ways out do.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Starts reading the opponent of the row at that place of the list, if there is one.

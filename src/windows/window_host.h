@@ -35,6 +35,9 @@ public:
     virtual void unloadMessage() = 0;
     // True when `window` is the message window now loaded (not one already unloaded).
     virtual bool isLoadedMessage(const QWidget* window) const = 0;
+    // The window system closed `window` (Alt+F4, the task bar): it is unloaded, and the game
+    // ends with status 0 when no window is left loaded.
+    virtual void closedBySystem(const QWidget* window) = 0;
 
     // The close pictures: the game ends at once, with status 0.
     virtual void endNow() = 0;

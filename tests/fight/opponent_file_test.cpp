@@ -34,6 +34,26 @@ TEST(OpponentFile, ReadsTheSixItemsOfAnOpponent) {
     EXPECT_EQ(data.picturePath, QStringLiteral("monsters\\rat.bmp"));
 }
 
+// The file is read as a stream, no further than its sixth item: a gigabyte after it (a sparse
+// file, all NULs) costs nothing, and a gigabyte in place of an item is error 7 at once.
+TEST(OpponentFile, ReadsAHugeFileNoFurtherThanItNeeds) {
+    TempCurrentFolder folder;
+    folder.write("rat.txt", workedExample);
+    ASSERT_TRUE(QFile::resize(folder.path() + "/rat.txt", 1ll << 30));
+    EXPECT_EQ(readOpponentFile("rat.txt").health, 150);
+
+    folder.write("big.txt", "Width    =64\nHeight   =");
+    ASSERT_TRUE(QFile::resize(folder.path() + "/big.txt", 1ll << 30));
+    try {
+        readOpponentFile("big.txt");
+        FAIL() << "no error";
+    } catch (const RunTimeError& error) {
+        EXPECT_EQ(error.number(), ErrorNumber::OutOfMemory);
+        EXPECT_EQ(error.report(), QStringLiteral("Run-time error 7: Out of memory: big.txt, item "
+                                                 "2, line 2 (a field longer than 65536 bytes)"));
+    }
+}
+
 TEST(OpponentFile, FindsTheFileThroughBackslashesAndAnotherLetterCase) {
     TempCurrentFolder folder;
     folder.write("Monsters/Rat.TXT", workedExample);

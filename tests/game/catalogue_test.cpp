@@ -22,10 +22,14 @@ QByteArray catalogueOf(int count) {
     return bytes;
 }
 
-RunTimeError catalogueError(const QByteArray* bytes) {
-    TempCurrentFolder folder;
+// The error reading the catalogue gives; in a fresh folder holding `bytes` unless told to read
+// the current folder as it is.
+RunTimeError catalogueError(const QByteArray* bytes, bool freshFolder = true) {
+    std::optional<TempCurrentFolder> folder;
+    if (freshFolder)
+        folder.emplace();
     if (bytes != nullptr)
-        folder.write("Vop_main.ini", *bytes);
+        folder->write("Vop_main.ini", *bytes);
     try {
         readCatalogue();
     } catch (const RunTimeError& error) {
@@ -45,6 +49,26 @@ TEST(Catalogue, ReadsQuotedAndUnquotedRussianNamesFromCodePage1251) {
     EXPECT_EQ(catalogue.opponentFiles[1], QStringLiteral("alien1.txt"));
     EXPECT_EQ(catalogue.opponentFiles[2], QStringLiteral("monstr2.txt"));
     EXPECT_EQ(catalogue.opponentFiles[3], QString());
+}
+
+// Read as a stream: a gigabyte catalogue of NULs (a sparse file) is error 7 after its first
+// 64 KB, and blank lines after the last record end only when they pass the same limit.
+TEST(Catalogue, AHugeCatalogueIsError7NamingFileRecordAndLine) {
+    TempCurrentFolder folder;
+    folder.write("Vop_main.ini", "Rat,rat.txt\r\n");
+    ASSERT_TRUE(QFile::resize(folder.path() + "/Vop_main.ini", 1ll << 30));
+    const RunTimeError error = catalogueError(nullptr, false);
+    EXPECT_EQ(error.number(), ErrorNumber::OutOfMemory);
+    EXPECT_EQ(error.report(), QStringLiteral("Run-time error 7: Out of memory: Vop_main.ini, "
+                                             "record 2, line 2 (a field longer than 65536 "
+                                             "bytes)"));
+
+    folder.write("Vop_main.ini", "Rat,rat.txt" + QByteArray(70000, '\n'));
+    EXPECT_EQ(catalogueError(nullptr, false).report(),
+              QStringLiteral("Run-time error 7: Out of memory: Vop_main.ini, record 1, line 2 "
+                             "(a run of blanks and blank lines longer than 65536 bytes)"));
+    folder.write("Vop_main.ini", "Rat,rat.txt" + QByteArray(60000, '\n'));
+    EXPECT_EQ(readCatalogue().names, QStringList({"Rat"}));
 }
 
 TEST(Catalogue, ReadsASingleRecordWithOrWithoutALastLineEnd) {

@@ -318,15 +318,83 @@ TEST(PictureLoading, TakesUpTo16384PixelsOnASideAndNoMore) {
     EXPECT_EQ(error.place().file, "tall.bmp");
 }
 
-TEST(PictureLoading, RefusesAPictureWhoseSurfaceWouldPass256Megabytes) {
-    // 16384 x 4097 pixels take 8 MB as a 1-bit bitmap but 256 MB and a bit as a surface.
+TEST(PictureLoading, CountsTheSurfaceBesideAPaletteBitmapInTheBudget) {
+    // 4096 x 4097 pixels take 2 MB as a 1-bit bitmap, but the 32-bit surface they become
+    // passes 64 MB on its own.
     TempCurrentFolder folder;
-    QImage mono(16384, 4097, QImage::Format_Mono);
+    QImage mono(4096, 4097, QImage::Format_Mono);
     mono.fill(1);
     folder.write("big.bmp", encoded(mono, "bmp"));
     const RunTimeError error = loadError("big.bmp");
     EXPECT_EQ(error.number(), ErrorNumber::InvalidPicture);
     EXPECT_EQ(error.place().file, "big.bmp");
+    EXPECT_TRUE(error.detail().contains("64 MB")) << error.detail().toStdString();
+}
+
+// A PNG of one IHDR chunk claiming any size, an empty IDAT and IEND: a few dozen bytes.
+QByteArray pngHeaderOnly(quint32 width, quint32 height, int bitDepth, int colourType) {
+    auto crc32 = [](const QByteArray& bytes) {
+        quint32 crc = 0xffffffffu;
+        for (char c : bytes) {
+            crc ^= quint8(c);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
+        }
+        return ~crc;
+    };
+    auto big = [](quint32 value) {
+        QByteArray out;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += char((value >> shift) & 0xff);
+        return out;
+    };
+    auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type) + data;
+        return big(quint32(data.size())) + body + big(crc32(body));
+    };
+    QByteArray header = big(width) + big(height);
+    header += char(bitDepth);
+    header += char(colourType);
+    header += QByteArray(3, '\0'); // deflate, adaptive filters, not interlaced
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+           chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", {});
+}
+
+TEST(PictureLoading, RefusesATinyPngClaimingPastTheBudgetFromItsHeader) {
+    TempCurrentFolder folder;
+    const struct {
+        quint32 width, height;
+        int bitDepth, colourType;
+    } claims[] = {
+        {16384, 4096, 8, 6}, {16384, 4096, 8, 2}, {4096, 4096, 16, 6}, {2400, 2400, 16, 6}};
+    const long before = peakMemoryKilobytes();
+    for (const auto& claim : claims) {
+        const QString size = QStringLiteral("%1 x %2").arg(claim.width).arg(claim.height);
+        SCOPED_TRACE(size.toStdString() + ", " + std::to_string(claim.bitDepth) + " bits");
+        folder.write("tiny.png",
+                     pngHeaderOnly(claim.width, claim.height, claim.bitDepth, claim.colourType));
+        const RunTimeError error = loadError("tiny.png");
+        EXPECT_EQ(error.number(), ErrorNumber::InvalidPicture);
+        EXPECT_EQ(error.place().file, "tiny.png");
+        EXPECT_TRUE(error.detail().contains(size)) << error.detail().toStdString();
+        EXPECT_TRUE(error.detail().contains("allows a picture 64 MB"))
+            << error.detail().toStdString();
+    }
+    EXPECT_LT(peakMemoryKilobytes() - before, 16 * 1024);
+}
+
+TEST(PictureLoading, LoadsASixteenBitPngJustWithinTheBudget) {
+    // 2304 x 2304 pixels of 16 bits a channel: 40.5 MB decoded plus 20.3 MB of surface. Qt's
+    // own guard, which counts the decoded pixels, must let them through.
+    TempCurrentFolder folder;
+    QImage deep(2304, 2304, QImage::Format_RGBA64);
+    deep.fill(QColor::fromRgba64(0x1234, 0x5678, 0x9abc, 0xffff));
+    deep.setPixelColor(2303, 2303, QColor::fromRgba64(0, 0, 0, 0)); // transparent: black
+    folder.write("deep.png", encoded(deep, "png"));
+    const Surface surface = loadPicture("deep.png");
+    ASSERT_EQ(surface.size(), QSize(2304, 2304));
+    EXPECT_EQ(surface.pixel(0, 0), qRgb(0x12, 0x56, 0x9a));
+    EXPECT_EQ(surface.pixel(2303, 2303), black);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The WAV player: never blocks, falls back to the system sound for a missing or broken file.
+// The WAV player: never blocks, falls back to the system sound for a missing or broken file,
+// and is silent without its module or a sound server.
 #include "game_folder.h"
 
 #include "platform/sound.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 
 namespace dustmire::testing {
@@ -71,6 +73,44 @@ TEST_F(WavPlayerTest, AGoodFileStartsWithoutBlockingAndWithoutTheSystemSound) {
     // Without an audio device the sound is silent; either way it ends on its own.
     EXPECT_TRUE(QTest::qWaitFor([this] { return !player.isPlaying(); }, 3000));
     EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(WavPlayerTest, WithoutItsModuleTheGameIsSilentAndBrokenFilesStillBeep) {
+    folder.write(QStringLiteral("Pli4.wav"), wavFile(4410));
+    folder.write(QStringLiteral("broken.wav"), QByteArray("not a sound at all"));
+    WavPlayer alone({folder.path() + QStringLiteral("/no-module-here")});
+    int beeped = 0;
+    alone.setFallback([&beeped] { ++beeped; });
+    alone.play(QStringLiteral("Pli4.wav"));
+    EXPECT_FALSE(alone.hasOutput());
+    EXPECT_FALSE(alone.isPlaying());
+    EXPECT_EQ(alone.lengthMs(), 0);
+    EXPECT_EQ(beeped, 0);
+    alone.play(QStringLiteral("broken.wav"));
+    EXPECT_EQ(beeped, 1);
+}
+
+TEST_F(WavPlayerTest, WithoutASoundServerTheGameIsSilentAndGoesOn) {
+    folder.write(QStringLiteral("Pli4.wav"), wavFile(4410));
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+    qputenv("PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(folder.path()) + "/none");
+    qputenv("SDL_AUDIODRIVER", "pulseaudio");
+    {
+        WavPlayer unheard;
+        unheard.setFallback([this] { ++beeps; });
+        QElapsedTimer clock;
+        clock.start();
+        unheard.prepare();
+        unheard.play(QStringLiteral("Pli4.wav"));
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_FALSE(unheard.hasOutput());
+        EXPECT_FALSE(unheard.isPlaying());
+        EXPECT_EQ(unheard.lengthMs(), 0);
+    }
+    EXPECT_EQ(beeps, 0);
+    server.isNull() ? qunsetenv("PULSE_SERVER") : qputenv("PULSE_SERVER", server);
+    driver.isNull() ? qunsetenv("SDL_AUDIODRIVER") : qputenv("SDL_AUDIODRIVER", driver);
 }
 
 } // namespace

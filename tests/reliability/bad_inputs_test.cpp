@@ -1,5 +1,6 @@
 // Broken catalogues, data files and pictures stop the real game with the report, quickly and small.
 #include "child_process.h"
+#include "pixels/metafile_writers.h"
 #include "runtime/cp1251.h"
 
 #include <QBuffer>
@@ -11,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace dustmire;
 
@@ -24,7 +29,54 @@ struct BadInput {
     bool choose;        // whether the player picks the first opponent
     int errorNumber;    // expected in the report
     const char* fileInReport;
+    // Makes or changes files in the pack folder after the ones above are written.
+    std::function<void(const QString& folder)> plant = {};
+    const char* placeInReport = nullptr; // the place or detail the report must also give
+    // What the pack checker must say of the same pack, or nothing when it is not run.
+    const char* checkerSays = nullptr;
 };
+
+QString in(const QString& folder, const char* name) {
+    return folder + QLatin1Char('/') + QString::fromUtf8(name);
+}
+
+// A file of `size` bytes that takes no room on disk: every byte of it reads as NUL.
+void sparse(const QString& path, qint64 size, const QByteArray& head = {}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(head);
+    ASSERT_TRUE(file.resize(size));
+}
+
+// A file of `size` bytes of `fill` after `head`, written a piece at a time.
+void streamed(const QString& path, const QByteArray& head, char fill, qint64 size) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(head);
+    const QByteArray piece(1 << 20, fill);
+    for (qint64 left = size; left > 0; left -= piece.size())
+        file.write(piece.constData(), std::min<qint64>(left, piece.size()));
+}
+
+// `count` empty files in `folder`, made with plain system calls to be quick.
+void manyFiles(const QString& folder, int count) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int i = 0; i < count; ++i) {
+        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/f%1.txt").arg(i));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+}
+
+// A data-file path that climbs in and out of a folder `times` times, in another letter case
+// than the folder's, then names `last`.
+QString inAndOut(int times, const QString& last) {
+    QString path;
+    for (int i = 0; i < times; ++i)
+        path += QStringLiteral("SuB\\..\\");
+    return path + last;
+}
 
 QString opponent(const QString& width, const QString& picture = QStringLiteral("sheet.png")) {
     return QStringLiteral("Width    =%1\r\nHeight   =20\r\nSpeed    =50\r\nFrames   =2\r\n"
@@ -59,6 +111,32 @@ QByteArray hugeBitmapHeader() {
     bytes[26] = 1;
     bytes[28] = 24;
     return bytes;
+}
+
+// A PNG of a few dozen bytes whose header claims 16384 x 4096 pixels of 8-bit RGBA (256 MB).
+QByteArray tinyPngClaimingHugeSize() {
+    auto crc32 = [](const QByteArray& bytes) {
+        quint32 crc = 0xffffffffu;
+        for (char c : bytes) {
+            crc ^= quint8(c);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
+        }
+        return ~crc;
+    };
+    auto big = [](quint32 value) {
+        QByteArray out;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>((value >> shift) & 0xff);
+        return out;
+    };
+    auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type) + data;
+        return big(static_cast<quint32>(data.size())) + body + big(crc32(body));
+    };
+    const QByteArray header = big(16384) + big(4096) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+           chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", {});
 }
 
 QByteArray junk(int size) {
@@ -111,6 +189,179 @@ std::vector<BadInput> cases() {
         {"JunkPicture", one, opponent(QStringLiteral("20")), junk(5000), true, 481, "sheet.png"},
         {"HugeBitmapHeader", one, opponent(QStringLiteral("20"), QStringLiteral("sheet.bmp")),
          hugeBitmapHeader(), true, 481, "sheet.bmp"},
+
+        // Size: a field, a line or a gap past the reader's limit is error 7, read as a stream.
+        {"HalfAGigabyteCatalogue",
+         QString(),
+         {},
+         {},
+         false,
+         7,
+         "Vop_main.ini",
+         [](const QString& f) { sparse(in(f, "Vop_main.ini"), 512ll << 20); },
+         "line 1",
+         "error 7"},
+        {"CatalogueOfBlankLines",
+         QString(),
+         {},
+         {},
+         false,
+         7,
+         "Vop_main.ini",
+         [](const QString& f) { streamed(in(f, "Vop_main.ini"), "A,opp.txt", '\n', 8 << 20); },
+         "line 2",
+         "error 7"},
+        {"HalfAGigabyteDataFileItem",
+         one,
+         {},
+         {},
+         true,
+         7,
+         "opp.txt",
+         [](const QString& f) {
+             sparse(in(f, "opp.txt"), 512ll << 20, "Width    =20\r\nHeight   =20\r\nSpeed    =");
+         },
+         "line 3",
+         "error 7"},
+        {"SixItemsThenThreeHundredMegabytes",
+         one,
+         opponent(QStringLiteral("20")),
+         {},
+         true,
+         53,
+         "sheet.png",
+         [](const QString& f) {
+             const QString path = in(f, "opp.txt");
+             ASSERT_TRUE(QFile::resize(path, QFileInfo(path).size() + (300ll << 20)));
+         },
+         nullptr,
+         "sheet.png"},
+
+        // Path lookup: '.' and '..' go before any folder is listed, and the path is bounded.
+        {"PathLookupBomb",
+         QStringLiteral("Чужой,") + inAndOut(550, QStringLiteral("opp.txt")),
+         {},
+         {},
+         true,
+         53,
+         "SuB\\..\\SuB",
+         [](const QString& f) { manyFiles(in(f, "sub"), 50000); },
+         "more than 256",
+         "more than 256"},
+        {"PathLookupInBounds",
+         QStringLiteral("Чужой,") + inAndOut(127, QStringLiteral("sUb\\GHOST.txt")),
+         {},
+         {},
+         true,
+         53,
+         "GHOST.txt",
+         [](const QString& f) { manyFiles(in(f, "sub"), 50000); },
+         "record 1",
+         "error 53"},
+
+        {"PathPastItsLength",
+         QStringLiteral("Чужой,") + QString(5000, u'x'),
+         {},
+         {},
+         true,
+         53,
+         "x...x",
+         {},
+         "x (5000 characters) (the path is 5000 characters long, more than 4096",
+         "more than 4096"},
+        // Just under the limits: a hundred names of 65 000 bytes fill the list, quickly.
+        {"HundredLongestNames",
+         QString(),
+         {},
+         {},
+         true,
+         53,
+         "ghost.txt",
+         [](const QString& f) {
+             QFile file(in(f, "Vop_main.ini"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             for (int i = 0; i < 100; ++i)
+                 file.write(QByteArray(65000, 'N') + QByteArray::number(i) + ",ghost.txt\r\n");
+         },
+         "record 1",
+         "ghost.txt"},
+
+        // A catalogue that is no file fails with 53 naming it; only none at all means the
+        // bundled pack (which would play here, and the game would not stop).
+        {"CatalogueIsAFolder",
+         QString(),
+         {},
+         {},
+         false,
+         53,
+         "Vop_main.ini",
+         [](const QString& f) {
+             QFile::remove(in(f, "Vop_main.ini"));
+             ASSERT_TRUE(QDir(f).mkdir(QStringLiteral("Vop_main.ini")));
+         },
+         "folder",
+         "folder"},
+        {"CatalogueIsAPipe",
+         QString(),
+         {},
+         {},
+         false,
+         53,
+         "Vop_main.ini",
+         [](const QString& f) {
+             QFile::remove(in(f, "Vop_main.ini"));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(in(f, "VOP_MAIN.INI")).constData(), 0600), 0);
+         },
+         "named pipe",
+         "named pipe"},
+        {"CatalogueIsALinkToNothing",
+         QString(),
+         {},
+         {},
+         false,
+         53,
+         "Vop_main.ini",
+         [](const QString& f) {
+             QFile::remove(in(f, "Vop_main.ini"));
+             ASSERT_TRUE(QFile::link(in(f, "gone.ini"), in(f, "Vop_main.ini")));
+         },
+         "link to nothing",
+         "link to nothing"},
+
+        // The report is one line, whatever a name holds; an empty path is named too.
+        {"ControlCharactersInAPath",
+         QStringLiteral("Чужой,en") + QChar(u'\0') + QStringLiteral("\x1b[2Jghost\x07.txt"),
+         {},
+         {},
+         true,
+         53,
+         "en\\0\\x1b[2Jghost\\x07.txt",
+         {},
+         "record 1",
+         "en\\0\\x1b[2Jghost"},
+        {"EmptyPath",
+         QStringLiteral(",\r\n"),
+         {},
+         {},
+         true,
+         53,
+         "\"\"",
+         {},
+         "Vop_main.ini, record 1",
+         "data file \"\""},
+        {"TinyPngClaimingPastThePictureBudget", one, opponent(QStringLiteral("20")),
+         tinyPngClaimingHugeSize(), true, 481,
+         "sheet.png (the picture is 16384 x 4096 pixels and takes 256 MB to load; the game "
+         "allows a picture 64 MB"},
+        {"CutMetafile", one, opponent(QStringLiteral("20")),
+         dustmire::testing::emfWithBoxes({}, {{QRect(4, 4, 8, 8), 0xffff0000}}).chopped(10), true,
+         481, "sheet.png (the metafile is cut short"},
+        {"MetafileDescriptionOutsideItsHeader", one, opponent(QStringLiteral("20")),
+         dustmire::testing::emfWithBoxes({}, {}).replace(64, 4, QByteArray("\xf0\0\0\0", 4)), true,
+         481, "sheet.png (the metafile's header points outside itself"},
+        {"MetafileFramePastThePictureBudget", one, opponent(QStringLiteral("20")),
+         dustmire::testing::wmfWithBoxes({{0, 0}, {30000, 30000}, true, 96}, {}), true, 481,
+         "sheet.png (the picture is 30000 x 30000"},
     };
 }
 
@@ -150,20 +401,57 @@ TEST_P(BadInputs, StopTheGameWithTheReport) {
         ASSERT_TRUE(QFile::copy(game, copy));
         game = copy;
     }
-    const auto result = child::runChild(game, {}, dir.path(), environment, 20.0);
+    if (c.plant)
+        c.plant(dir.path());
+    // Short enough to end a game that waits on a pipe, long enough for a loaded machine.
+    const auto result = child::runChild(game, {}, dir.path(), environment, 15.0);
 
     ASSERT_TRUE(result.finished) << "the game did not stop";
-    std::printf("%s: exit %d after %.2f s, peak %ld KB\n", c.name, result.exitStatus,
-                result.seconds, result.peakKilobytes);
+    QString reportLine;
+    for (const QString& line : result.standardError.split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral("Run-time error")))
+            reportLine = line;
+    std::printf("%s: exit %d after %.2f s, peak %ld KB: %s\n", c.name, result.exitStatus,
+                result.seconds, result.peakKilobytes, reportLine.left(300).toUtf8().constData());
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(result.standardError.contains(QStringLiteral("error %1").arg(c.errorNumber)))
         << result.standardError.toStdString();
     EXPECT_TRUE(result.standardError.contains(QString::fromUtf8(c.fileInReport)))
         << result.standardError.toStdString();
+    if (c.placeInReport) {
+        EXPECT_TRUE(result.standardError.contains(QString::fromUtf8(c.placeInReport)))
+            << result.standardError.toStdString();
+    }
+    // One report, one line of plain text: no control character reaches the terminal.
+    EXPECT_EQ(result.standardError.count(QStringLiteral("Run-time error")), 1)
+        << result.standardError.toStdString();
+    EXPECT_FALSE(result.standardError.contains(QChar(u'\0')) ||
+                 result.standardError.contains(QChar(u'\x1b')))
+        << result.standardError.toStdString();
 #ifndef DUSTMIRE_SANITIZED
     // Sanitizers make the process slower and larger; the limits hold for the shipped build.
     EXPECT_LT(result.seconds, 2.0);
     EXPECT_LT(result.peakKilobytes, 200 * 1024);
+#endif
+    if (!c.checkerSays)
+        return;
+    // The pack checker says the same of the same pack, as quickly and as small.
+    const QString checker =
+        qEnvironmentVariable("DUSTMIRE_BIN_DIR") + QStringLiteral("/dustmire-check");
+    const auto checked = child::runChild(checker, {dir.path()}, dir.path(), {}, 15.0,
+                                         /*captureStandardOutput=*/true);
+    ASSERT_TRUE(checked.finished) << "the checker did not stop";
+    std::printf("%s (checker): exit %d after %.2f s, peak %ld KB\n", c.name, checked.exitStatus,
+                checked.seconds, checked.peakKilobytes);
+    EXPECT_EQ(checked.exitStatus, 1);
+    EXPECT_TRUE(checked.standardError.contains(QString::fromUtf8(c.checkerSays)))
+        << checked.standardError.toStdString();
+    EXPECT_FALSE(checked.standardError.contains(QChar(u'\0')) ||
+                 checked.standardError.contains(QChar(u'\x1b')))
+        << checked.standardError.toStdString();
+#ifndef DUSTMIRE_SANITIZED
+    EXPECT_LT(checked.seconds, 2.0);
+    EXPECT_LT(checked.peakKilobytes, 200 * 1024);
 #endif
 }
 

@@ -16,7 +16,8 @@
 namespace dustmire::child {
 
 ChildResult runChild(const QString& program, const QStringList& arguments, const QString& folder,
-                     const QStringList& environment, double limitSeconds) {
+                     const QStringList& environment, double limitSeconds,
+                     bool captureStandardOutput) {
     ChildResult result;
     int errPipe[2];
     if (pipe2(errPipe, O_CLOEXEC) != 0)
@@ -41,7 +42,7 @@ ChildResult runChild(const QString& program, const QStringList& arguments, const
         dup2(errPipe[1], STDERR_FILENO);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
+        dup2(captureStandardOutput ? errPipe[1] : null, STDOUT_FILENO);
         if (chdir(folderBytes.constData()) != 0)
             _exit(127);
         for (auto& e : envBytes)

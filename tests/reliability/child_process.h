@@ -15,8 +15,10 @@ struct ChildResult {
 };
 
 // Starts `program` with `arguments` in `folder`, with `environment` added to the current one,
-// and waits at most `limitSeconds` before killing it.
+// and waits at most `limitSeconds` before killing it. With `captureStandardOutput` the child's
+// standard output is read into `standardError` as well, after its standard error.
 ChildResult runChild(const QString& program, const QStringList& arguments, const QString& folder,
-                     const QStringList& environment, double limitSeconds);
+                     const QStringList& environment, double limitSeconds,
+                     bool captureStandardOutput = false);
 
 } // namespace dustmire::child

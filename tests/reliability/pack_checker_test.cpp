@@ -1,5 +1,6 @@
 // The pack checker finds every planted fault of a broken pack in one run.
 #include "check/pack_checker.h"
+#include "memory_usage.h"
 #include "runtime/cp1251.h"
 
 #include <QDir>
@@ -143,6 +144,41 @@ TEST_F(SoundPack, ReportsEveryPlantedFaultInOneRun) {
     EXPECT_EQ(problems.size(), std::size(expected));
 }
 
+// A WAV header: `tag` codec, 16-bit mono at `rate` Hz, a data chunk claiming `dataBytes`.
+QByteArray wavHeader(quint16 tag, quint32 rate, quint32 dataBytes) {
+    QByteArray h = wav();
+    auto put = [&h](int at, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            h[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    put(20, tag, 2);
+    put(24, rate, 4);
+    put(28, rate * 2, 4);
+    put(40, dataBytes, 4);
+    return h;
+}
+
+TEST_F(SoundPack, ReportsSoundsTheGameCannotPlayFromTheirHeadersAlone) {
+    // An MP3 inside WAV, and 600 MB of samples (a sparse file: nothing is written, and
+    // nothing may be read).
+    writeFile(root, QStringLiteral("Pli4.wav"), wavHeader(0x55, 22050, 4000) + QByteArray(4000, 0));
+    writeFile(root, QStringLiteral("end.wav"), wavHeader(1, 44100, 600u << 20));
+    QFile big(root.filePath(QStringLiteral("end.wav")));
+    ASSERT_TRUE(big.resize(44 + (600LL << 20)));
+
+    const long before = residentKilobytes();
+    const auto problems = problemsOf(root.path());
+    EXPECT_LT(residentKilobytes() - before, 16 * 1024) << "the samples were read";
+    EXPECT_TRUE(anyContains(problems, QStringLiteral("Pli4.wav"), QStringLiteral("MPEG")));
+    EXPECT_TRUE(anyContains(problems, QStringLiteral("end.wav"), QStringLiteral("at most 60 s")));
+    EXPECT_EQ(problems.size(), 2u);
+
+    // Cut short: the data chunk claims more than the file holds.
+    writeFile(root, QStringLiteral("end.wav"), wavHeader(1, 22050, 100000) + QByteArray(500, 0));
+    EXPECT_TRUE(anyContains(problemsOf(root.path()), QStringLiteral("end.wav"),
+                            QStringLiteral("cut short")));
+}
+
 TEST_F(SoundPack, ReportsMoreThanAHundredRecordsOnce) {
     QString text;
     for (int i = 1; i <= 101; ++i)
@@ -158,6 +194,41 @@ TEST_F(SoundPack, ReportsAMissingOrEmptyCatalogue) {
     EXPECT_TRUE(anyContains(problemsOf(root.path()), "Vop_main.ini", "no opponent"));
     QFile::remove(root.filePath(QStringLiteral("Vop_main.ini")));
     EXPECT_TRUE(anyContains(problemsOf(root.path()), "Vop_main.ini", "cannot be read"));
+}
+
+// Values the game takes in but whose fight overflows: the checker names the value and the
+// overflow, as the game's report would, and not the sheet that looks too small for them.
+TEST_F(SoundPack, ReportsEveryValueThatOverflowsInTheFight) {
+    const struct {
+        const char* w;
+        const char* h;
+        const char* frames;
+        const char* health;
+        const char* expected; // nullptr: the pack stays sound
+    } cases[] = {
+        {"40", "50", "4", "-32768", "item 5: Health -32768 overflows during the fight (error 6)"},
+        {"40", "50", "4", "-32724", nullptr},
+        {"32767", "50", "1", "30", "item 1: Width 32767 overflows during the fight (error 6)"},
+        {"32108", "50", "1", "30", "item 1: Width 32108 overflows"},
+        {"40", "32743", "4", "30", "item 2: Height 32743 overflows"},
+        {"16384", "50", "3", "30", "item 4: Frames 3, Width 16384 overflows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected ? c.expected : "sound");
+        writeText(root, QStringLiteral("alien.txt"),
+                  opponentText(c.w, c.h, "60", c.frames, c.health, "alien.png"));
+        writeText(root, QStringLiteral("Vop_main.ini"), QStringLiteral("Чужой,alien.txt\r\n"));
+        const auto problems = problemsOf(root.path());
+        if (!c.expected) {
+            EXPECT_TRUE(problems.empty()) << problems.front().toStdString();
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << problems.back().toStdString();
+        EXPECT_TRUE(problems[0].startsWith(QStringLiteral("alien.txt: ")))
+            << problems[0].toStdString();
+        EXPECT_TRUE(problems[0].contains(QString::fromUtf8(c.expected)))
+            << problems[0].toStdString();
+    }
 }
 
 TEST(PackCheckerProgram, PassesTheBundledPackAndFailsABrokenOne) {

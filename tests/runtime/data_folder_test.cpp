@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace dustmire {
 namespace {
 
@@ -34,10 +37,28 @@ TEST(DataFolder, RecognisesTheCatalogueInAnyLetterCaseAndNothingElse) {
     }
 }
 
-TEST(DataFolder, AFolderNamedLikeTheCatalogueIsNoCatalogue) {
-    TempCurrentFolder folder;
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Vop_main.ini")));
-    EXPECT_FALSE(holdsCatalogue(folder.path()));
+// Only a folder with no entry of the catalogue's name goes to the bundled pack: a folder, a
+// pipe or a link to nothing of that name is a broken catalogue, to be reported, not skipped.
+TEST(DataFolder, AnEntryOfAnyKindNamedLikeTheCatalogueHoldsIt) {
+    {
+        TempCurrentFolder folder;
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Vop_main.ini")));
+        EXPECT_TRUE(holdsCatalogue(folder.path()));
+    }
+    {
+        TempCurrentFolder folder;
+        ASSERT_EQ(::mkfifo("VOP_MAIN.ini", 0600), 0);
+        EXPECT_TRUE(holdsCatalogue(folder.path()));
+    }
+    {
+        TempCurrentFolder folder;
+        ASSERT_EQ(::symlink("nowhere.ini", "Vop_main.ini"), 0);
+        EXPECT_TRUE(holdsCatalogue(folder.path()));
+        EXPECT_TRUE(
+            enterBundledPackWhenNoCatalogue(QCoreApplication::applicationDirPath()).isEmpty());
+    }
+    TempCurrentFolder empty;
+    EXPECT_FALSE(holdsCatalogue(empty.path()));
 }
 
 TEST(DataFolder, StaysWhereTheCurrentFolderHoldsACatalogue) {

@@ -101,5 +101,92 @@ TEST(FieldReader, IsAtEndWhenOnlyBlanksAndLineEndsRemain) {
     EXPECT_TRUE(reader.atEnd());
 }
 
+// A device that gives `head` and then the same byte for ever, counting what it gave.
+class EndlessDevice : public QIODevice {
+public:
+    EndlessDevice(QByteArray head, char filler) : m_head(std::move(head)), m_filler(filler) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 given = 0;
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        for (qint64 i = 0; i < size; ++i, ++given)
+            data[i] = given < m_head.size() ? m_head[given] : m_filler;
+        return size;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_head;
+    char m_filler;
+};
+
+// The error reading the given fields throws; fails the test when there is none.
+RunTimeError readingError(FieldReader& reader, int fields) {
+    try {
+        for (int i = 0; i < fields; ++i)
+            reader.readField();
+        reader.atEnd();
+    } catch (const RunTimeError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no error";
+    return RunTimeError(ErrorNumber::InvalidCall);
+}
+
+TEST(FieldReader, ReadsAStreamNoFurtherThanItNeeds) {
+    auto device = std::make_unique<EndlessDevice>("a,b\nc\n", 'x');
+    EndlessDevice* endless = device.get();
+    FieldReader reader(std::move(device), QStringLiteral("endless.txt"));
+    EXPECT_EQ(reader.readField(), QStringLiteral("a"));
+    EXPECT_EQ(reader.readField(), QStringLiteral("b"));
+    EXPECT_EQ(reader.readField(), QStringLiteral("c"));
+    EXPECT_FALSE(reader.atEnd());
+    EXPECT_LE(endless->given, 2 * FieldReader::maxStretch);
+}
+
+TEST(FieldReader, AStretchPastTheLimitIsError7NamingFileAndLine) {
+    struct Case {
+        const char* what;
+        QByteArray head;
+        char filler;
+        int fields; // read before the end is asked for
+        int line;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"an endless unquoted field", "a\nb,", 'x', 3, 2, "a field"},
+        {"an endless quoted field", "a\n\"", 'x', 2, 2, "a field"},
+        {"an endless quoted field of line ends", "\"", '\n', 1, 1, "a field"},
+        {"an endless line after a closing quote", "\n\"b\"", 'x', 1, 2, "a line"},
+        {"endless blanks before a field", "a\n", ' ', 2, 2, "blanks and blank lines"},
+        {"endless blank lines before a field", "a\n", '\n', 2, 2, "blanks and blank lines"},
+        {"endless blanks after a comma", "a,", '\t', 2, 1, "blanks and blank lines"},
+        {"endless blank lines at the end", "a\n", '\n', 1, 2, "blanks and blank lines"},
+        {"endless NULs", "a,", '\0', 2, 1, "a field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FieldReader reader(std::make_unique<EndlessDevice>(c.head, c.filler),
+                           QStringLiteral("big.txt"));
+        const RunTimeError error = readingError(reader, c.fields);
+        EXPECT_EQ(error.number(), ErrorNumber::OutOfMemory);
+        EXPECT_EQ(error.place().file, QStringLiteral("big.txt"));
+        EXPECT_EQ(error.place().line, c.line);
+        EXPECT_TRUE(error.detail().contains(QString::fromUtf8(c.detail)))
+            << error.detail().toStdString();
+    }
+}
+
+TEST(FieldReader, TakesAFieldJustUnderTheLimitWhole) {
+    const QByteArray longest(FieldReader::maxStretch, 'n');
+    FieldReader reader("\"" + longest + "\"," + longest + "\n", QStringLiteral("t.txt"));
+    EXPECT_EQ(reader.readField().size(), FieldReader::maxStretch);
+    EXPECT_EQ(reader.readField().size(), FieldReader::maxStretch);
+    EXPECT_TRUE(reader.atEnd());
+}
+
 } // namespace
 } // namespace dustmire

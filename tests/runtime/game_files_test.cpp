@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dustmire {
 namespace {
@@ -24,6 +25,10 @@ RunTimeError resolveError(const QString& name) {
     }
     ADD_FAILURE() << "no error for " << name.toStdString();
     return RunTimeError(ErrorNumber::InvalidCall);
+}
+
+QByteArray readGameFile(const QString& name) {
+    return openGameFile(name)->readAll();
 }
 
 TEST(GameFiles, FindsAFileByItsNameInTheCurrentFolder) {
@@ -88,8 +93,64 @@ TEST(GameFiles, WhatIsNoOrdinaryFileIsError53NamingIt) {
         SCOPED_TRACE(name.toStdString());
         const RunTimeError error = resolveError(name);
         EXPECT_EQ(error.number(), ErrorNumber::FileNotFound);
-        EXPECT_EQ(error.place().file, name);
+        EXPECT_EQ(error.place().file, name.isEmpty() ? QStringLiteral("\"\"") : name);
     }
+}
+
+TEST(GameFiles, SaysWhyWhatIsFoundIsNoFile) {
+    TempCurrentFolder folder;
+    folder.write("monsters/rat.bmp", "bmp");
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    ASSERT_EQ(symlink("nowhere.txt", "dangling"), 0);
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {{"monsters", "folder"}, {"MONSTERS\\", "folder"},        {"pipe", "named pipe"},
+                 {"PIPE", "named pipe"}, {"dangling", "link to nothing"}, {"/dev/null", "device"},
+                 {"", "empty"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunTimeError error = resolveError(QString::fromUtf8(c.name));
+        EXPECT_TRUE(error.detail().contains(QString::fromUtf8(c.why)))
+            << error.detail().toStdString();
+        // Opening never blocks on the pipe either.
+        EXPECT_THROW(openGameFile(QString::fromUtf8(c.name)), RunTimeError);
+    }
+}
+
+TEST(GameFiles, TakesDotAndDotDotOffBeforeLookingAtAnyFolder) {
+    TempCurrentFolder folder;
+    folder.write("sub/rat.txt", "rat");
+    // "NoSuchFolder/.." never needs NoSuchFolder to exist, as on the original platform.
+    EXPECT_EQ(resolveGameFile("NoSuchFolder\\..\\SUB\\.\\Rat.txt"), folder.path() + "/sub/rat.txt");
+    // A '..' that leads out of the current folder goes to its parent.
+    const QString name = QFileInfo(folder.path()).fileName() + "/sub/rat.txt";
+    EXPECT_EQ(resolveGameFile("../" + name), folder.path() + "/sub/rat.txt");
+}
+
+TEST(GameFiles, APathPastItsBoundsIsError53NamingIt) {
+    TempCurrentFolder folder;
+    folder.write("sub/rat.txt", "rat");
+    QString manyParts;
+    for (int i = 0; i < 550; ++i)
+        manyParts += "SuB/../";
+    manyParts += "sub/rat.txt";
+    const RunTimeError parts = resolveError(manyParts);
+    EXPECT_EQ(parts.number(), ErrorNumber::FileNotFound);
+    EXPECT_TRUE(parts.detail().contains("1102 parts")) << parts.detail().toStdString();
+    EXPECT_TRUE(parts.report().contains("SuB/../SuB/../")) << parts.report().toStdString();
+
+    const QString longName = QString(5000, u'a');
+    const RunTimeError length = resolveError(longName);
+    EXPECT_TRUE(length.detail().contains("5000 characters")) << length.detail().toStdString();
+    // The report shows the start of such a name and its length, not all of it.
+    EXPECT_LT(length.report().size(), 400);
+
+    // Just inside the bounds the same kind of path resolves.
+    QString fewParts;
+    for (int i = 0; i < 127; ++i)
+        fewParts += "SuB/../";
+    EXPECT_EQ(resolveGameFile(fewParts + "sub/rat.txt"), folder.path() + "/sub/rat.txt");
 }
 
 TEST(GameFiles, TakesAnExistingAbsolutePath) {

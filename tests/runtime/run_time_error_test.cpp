@@ -10,6 +10,7 @@ TEST(RunTimeError, CarriesThePlatformMessageForEachNumber) {
     const std::pair<ErrorNumber, const char*> messages[] = {
         {ErrorNumber::InvalidCall, "Invalid procedure call or argument"},
         {ErrorNumber::Overflow, "Overflow"},
+        {ErrorNumber::OutOfMemory, "Out of memory"},
         {ErrorNumber::SubscriptRange, "Subscript out of range"},
         {ErrorNumber::TypeMismatch, "Type mismatch"},
         {ErrorNumber::FileNotFound, "File not found"},
@@ -45,6 +46,38 @@ TEST(RunTimeError, AtFillsInOnlyThePartsNotYetKnown) {
     EXPECT_EQ(error.place().line, 7);
     EXPECT_STREQ(error.what(),
                  "Run-time error 62: Input past end of file: rat.txt, item 6, line 7");
+}
+
+TEST(RunTimeError, ReportIsOneLineWhateverANameHolds) {
+    const QString name = QStringLiteral("en") + QChar(u'\0') + QStringLiteral("\x1b[2J\r\n\t\x7f") +
+                         QChar(u'\x9b') + QStringLiteral("Крыса\\rat.txt");
+    const RunTimeError error(ErrorNumber::FileNotFound, {name}, QStringLiteral("bell\a"));
+    EXPECT_EQ(error.report(), QStringLiteral("Run-time error 53: File not found: "
+                                             "en\\0\\x1b[2J\\r\\n\\t\\x7f\\x9bКрыса\\rat.txt "
+                                             "(bell\\x07)"));
+    // The escaped line survives being written as a C string.
+    EXPECT_EQ(QString::fromUtf8(error.what()), error.report());
+}
+
+TEST(RunTimeError, ReportNamesAnEmptyPathAndCutsAVeryLongOneInTheMiddle) {
+    EXPECT_EQ(RunTimeError(ErrorNumber::FileNotFound, {namedFile(QString())}).report(),
+              QStringLiteral("Run-time error 53: File not found: \"\""));
+    const QString longName = QString(3000, u'a') + QStringLiteral("\\ghost.txt");
+    const QString report = RunTimeError(ErrorNumber::FileNotFound, {longName}).report();
+    EXPECT_TRUE(report.contains(QStringLiteral("aaa...aaa"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("\\ghost.txt (3010 characters)")))
+        << report.toStdString();
+    EXPECT_LT(report.size(), 300);
+}
+
+TEST(RunTimeError, NoteAddsToTheDetail) {
+    RunTimeError error(ErrorNumber::FileNotFound, {"rat.txt"});
+    (void)error.what();
+    error.note(QStringLiteral("named in Vop_main.ini, record 2"));
+    EXPECT_STREQ(error.what(), "Run-time error 53: File not found: rat.txt (named in "
+                               "Vop_main.ini, record 2)");
+    error.note(QStringLiteral("more"));
+    EXPECT_EQ(error.detail(), QStringLiteral("named in Vop_main.ini, record 2; more"));
 }
 
 } // namespace

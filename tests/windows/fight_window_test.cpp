@@ -51,6 +51,11 @@ protected:
     FightWindow* window = nullptr;
 };
 
+TEST_F(FightWindowTest, LoadingTheWindowGetsTheSoundOutputReadyOnce) {
+    EXPECT_EQ(sound.prepared, 1);
+    EXPECT_TRUE(sound.played.isEmpty());
+}
+
 TEST_F(FightWindowTest, TheArenaHasTheFocusWhenTheWindowOpens) {
     EXPECT_EQ(QApplication::focusWidget(), control(QStringLiteral("PicArena")));
 }
@@ -157,6 +162,18 @@ TEST_F(FightWindowTest, AnOverflowInATimerTickEndsTheGameWithTheFatalReport) {
     window->fight().state().alienX = 32767;
     ASSERT_TRUE(QTest::qWaitFor([this] { return !fatalExits.empty(); }, 2000));
     EXPECT_EQ(fatalExits.front(), 1);
+
+    // The game is over: no timer ticks on behind the report and no handler runs again, so the
+    // report stays the only one and the fight stays as the error left it.
+    const FightState frozen = state();
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    click(QStringLiteral("lblStart"));
+    QTest::qWait(300);
+    EXPECT_EQ(fatalExits, std::vector<int>{1});
+    EXPECT_EQ(state().alienX, frozen.alienX);
+    EXPECT_EQ(state().myY, frozen.myY);
+    EXPECT_EQ(state().tmrMy, frozen.tmrMy);
 }
 
 TEST_F(FightWindowTest, TheClosePictureEndsTheGame) {

@@ -8,24 +8,35 @@
 
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+namespace dustmire {
+class FightWindow;
+}
+
 namespace dustmire::testing {
 
-// Remembers every sound; "playing" lasts until the test says it ends.
+// Remembers every sound; "playing" lasts until the test says it ends. A silent one (no device,
+// a missing file) is never playing.
 class RecordingSound final : public SoundOutput {
 public:
     void play(const QString& fileName) override {
         played << fileName;
-        playing = true;
+        playing = audible;
     }
     bool isPlaying() const override { return playing; }
+    qint64 lengthMs() const override { return playing ? length : 0; }
+    void prepare() override { ++prepared; }
 
     QStringList played;
     bool playing = false;
+    bool audible = true;
+    qint64 length = 60000;
+    int prepared = 0;
 };
 
 // The game's windows over a GameFolder; the end of the program and the fatal exit are recorded
@@ -37,6 +48,11 @@ protected:
 
     // Lets deferred deletions (unloaded windows) happen.
     static void settle();
+
+    // Loads the fight window against the pack's first opponent and shows it.
+    FightWindow& openFight();
+    // Clicks the control of `window` with that object name.
+    static void click(QWidget& window, const char* name);
 
     GameFolder folder;
     RecordingSound sound;

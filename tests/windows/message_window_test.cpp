@@ -5,6 +5,7 @@
 #include "windows/fight_window.h"
 #include "windows/message_window.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace dustmire::testing {
@@ -15,6 +16,10 @@ const QString infoNote =
 
 class MessageWindowTest : public GameTest {
 protected:
+    // A message always has the fight window behind it: with no window left loaded after its
+    // button, the game would end.
+    MessageWindowTest() { openFight(); }
+
     void showMessage(const QString& text, const QString& button) {
         forms.game().msgText = text;
         forms.game().msgButton = button;
@@ -25,19 +30,6 @@ protected:
         auto* button = forms.frmMessage().findChild<LabelControl*>(QStringLiteral("Label2"));
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    FightWindow& openFight() {
-        forms.game().opponentFile = QStringLiteral("alien1.txt");
-        FightWindow& fight = forms.frmFight();
-        fight.showModeless();
-        return fight;
-    }
-
-    static void click(QWidget& window, const char* name) {
-        auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
-        ASSERT_NE(control, nullptr) << name;
-        QTest::mouseClick(control, Qt::LeftButton);
     }
 };
 
@@ -96,6 +88,26 @@ TEST_F(MessageWindowTest, EndWaitsForTheSoundNoLongerThanItsLimit) {
     // The recording sound never stops by itself.
     EXPECT_TRUE(QTest::qWaitFor([this] { return !quits.empty(); }, 2000));
     EXPECT_EQ(quits, std::vector<int>{0});
+}
+
+TEST_F(MessageWindowTest, EndWithoutASoundEndsAtOnce) {
+    sound.audible = false; // no end.wav, no device: silence
+    openFight();
+    showMessage(QStringLiteral("смерть"), QStringLiteral("End"));
+    clickButton();
+    EXPECT_FALSE(forms.isFightLoaded());
+    EXPECT_EQ(quits, std::vector<int>{0}) << "nothing to wait for";
+}
+
+TEST_F(MessageWindowTest, EndWaitsNoLongerThanTheSoundsLengthAndALittle) {
+    sound.length = 100; // a sound that claims to play on and on, but is 100 ms long
+    showMessage(QStringLiteral("смерть"), QStringLiteral("End"));
+    QElapsedTimer clock;
+    clock.start();
+    clickButton();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !quits.empty(); }, 3000));
+    EXPECT_GE(clock.elapsed(), 100);
+    EXPECT_LT(clock.elapsed(), 100 + Forms::endSoundSlackMs + 100);
 }
 
 TEST_F(MessageWindowTest, AMessageWhileOneIsOpenKeepsTheTextAndTakesTheNewButton) {

@@ -1,5 +1,6 @@
 // dustmire-check [FOLDER]: lists every problem of an opponent pack; exit 0 when it is sound.
 #include "check/pack_checker.h"
+#include "runtime/run_time_error.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -21,8 +22,9 @@ int main(int argc, char** argv) {
     for (const auto& problem : problems)
         std::printf("%s\n", dustmire::formatProblem(problem).toUtf8().constData());
     if (problems.empty()) {
-        std::printf("%s: the pack is sound\n",
-                    QDir::toNativeSeparators(folder).toUtf8().constData());
+        std::printf(
+            "%s: the pack is sound\n",
+            dustmire::escapeControls(QDir::toNativeSeparators(folder)).toUtf8().constData());
         return 0;
     }
     std::printf("%zu problem%s found\n", problems.size(), problems.size() == 1 ? "" : "s");

@@ -1,12 +1,14 @@
 // Checks an opponent pack with the game's own readers, going on after each problem it finds.
 #include "check/pack_checker.h"
 
+#include "fight/fight_overflows.h"
 #include "fight/opponent_file.h"
 #include "game/catalogue.h"
 #include "pixels/pictures.h"
 #include "runtime/field_reader.h"
 #include "runtime/game_files.h"
 #include "runtime/run_time_error.h"
+#include "runtime/wav_header.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,11 +62,20 @@ private:
     std::vector<PackProblem> m_problems;
 };
 
+// A field or line past the reader's limit stops the game with error 7, as it stops the checker.
+bool isTooLong(const RunTimeError& error) {
+    return error.number() == ErrorNumber::OutOfMemory;
+}
+
+const QString tooLongFix = QStringLiteral("shorten it: no name, path or line may be longer than "
+                                          "%1 bytes, nor a run of blanks and blank lines")
+                               .arg(FieldReader::maxStretch);
+
 std::vector<QString> Checker::readCatalogueRecords() {
     std::vector<QString> paths;
-    QByteArray bytes;
+    std::unique_ptr<QFile> file;
     try {
-        bytes = readGameFile(catalogueName);
+        file = openGameFile(catalogueName);
     } catch (const RunTimeError& error) {
         add(catalogueName, 0, {},
             QStringLiteral("the catalogue cannot be read: ") + describe(error),
@@ -72,13 +83,15 @@ std::vector<QString> Checker::readCatalogueRecords() {
                            "name, comma, path of its data file"));
         return paths;
     }
-    FieldReader reader(bytes, catalogueName);
+    FieldReader reader(std::move(file), catalogueName);
     for (int record = 1;; ++record) {
         const QString where = QStringLiteral("record %1").arg(record);
         try {
             reader.readField();
-        } catch (const RunTimeError&) {
-            if (record == 1)
+        } catch (const RunTimeError& error) {
+            if (isTooLong(error))
+                add(catalogueName, error.place().line, where, describe(error), tooLongFix);
+            else if (record == 1)
                 add(catalogueName, 0, {}, QStringLiteral("the catalogue holds no opponent"),
                     QStringLiteral("add a line: name, comma, path of the opponent's data file"));
             else
@@ -91,23 +104,31 @@ std::vector<QString> Checker::readCatalogueRecords() {
         QString path;
         try {
             path = reader.readField();
-        } catch (const RunTimeError&) {
-            add(catalogueName, nameLine, where, QStringLiteral("a name without a data-file path"),
-                QStringLiteral("write a comma and the data file's path after the name"));
+        } catch (const RunTimeError& error) {
+            if (isTooLong(error))
+                add(catalogueName, error.place().line, where, describe(error), tooLongFix);
+            else
+                add(catalogueName, nameLine, where,
+                    QStringLiteral("a name without a data-file path"),
+                    QStringLiteral("write a comma and the data file's path after the name"));
             return paths;
         }
         if (record > catalogueCapacity) {
+            // Counted only so far: the game stops at the first record too many.
+            constexpr int countedAtMost = 10000;
             int total = record;
             try {
-                while (!reader.atEnd()) {
+                while (total < countedAtMost && !reader.atEnd()) {
                     reader.readField();
                     reader.readField();
                     ++total;
                 }
             } catch (const RunTimeError&) {
             }
+            const bool more = total >= countedAtMost && !reader.atEnd();
             add(catalogueName, nameLine, where,
-                QStringLiteral("%1 records, more than the %2 the game can hold")
+                QStringLiteral("%1%2 records, more than the %3 the game can hold")
+                    .arg(more ? QStringLiteral("more than ") : QString())
                     .arg(total)
                     .arg(catalogueCapacity),
                 QStringLiteral("keep at most %1 opponents in the catalogue")
@@ -115,23 +136,30 @@ std::vector<QString> Checker::readCatalogueRecords() {
             return paths;
         }
         paths.push_back(path);
-        if (reader.atEnd())
+        bool atEnd = false;
+        try {
+            atEnd = reader.atEnd();
+        } catch (const RunTimeError& error) {
+            add(catalogueName, error.place().line, {}, describe(error), tooLongFix);
+            return paths;
+        }
+        if (atEnd)
             return paths;
     }
 }
 
 void Checker::checkOpponent(int record, const QString& dataFile) {
     const QString recordText = QStringLiteral("record %1").arg(record);
-    QByteArray bytes;
+    std::unique_ptr<QFile> file;
     try {
-        bytes = readGameFile(dataFile);
+        file = openGameFile(dataFile);
     } catch (const RunTimeError& error) {
         add(catalogueName, 0, recordText,
             QStringLiteral("data file \"%1\" cannot be read: %2").arg(dataFile, describe(error)),
             QStringLiteral("fix the path in the catalogue or add the file"));
         return;
     }
-    FieldReader reader(bytes, dataFile);
+    FieldReader reader(std::move(file), dataFile);
     static const char* const names[] = {"frame width", "frame height", "speed", "frame count",
                                         "health"};
     OpponentData data;
@@ -143,7 +171,11 @@ void Checker::checkOpponent(int record, const QString& dataFile) {
         QString field;
         try {
             field = reader.readField();
-        } catch (const RunTimeError&) {
+        } catch (const RunTimeError& error) {
+            if (isTooLong(error)) {
+                add(dataFile, error.place().line, where, describe(error), tooLongFix);
+                break;
+            }
             add(dataFile, reader.line(), where,
                 QStringLiteral("the file ends after %1 of its six items").arg(item - 1),
                 QStringLiteral("write all six items: width, height, speed, frames, health, "
@@ -188,6 +220,18 @@ void Checker::checkOpponent(int record, const QString& dataFile) {
                 QStringLiteral("use a number greater than 0"));
         }
     }
+    // Values the fight's 16-bit arithmetic cannot take; the sheet is not measured against them.
+    if (valid[0] && valid[1] && valid[3] && valid[4]) {
+        for (const FightOverflow& overflow : fightOverflows(data)) {
+            valid[overflow.item - 1] = false;
+            if (overflow.item == 4)
+                valid[0] = false; // frames times width: the sheet's width is not the fault
+            add(dataFile, 0, QStringLiteral("item %1").arg(overflow.item),
+                QStringLiteral("%1 overflows during the fight (error 6): %2")
+                    .arg(overflow.values, overflow.how),
+                QStringLiteral("lower it until the result stays within -32768 to 32767"));
+        }
+    }
     if (picture && !picture->isEmpty())
         checkSheet(dataFile, *picture, data, valid[0] && valid[1] && valid[3] && valid[4]);
 }
@@ -201,7 +245,9 @@ void Checker::checkSheet(const QString& dataFile, const QString& picture, const 
         add(dataFile, 0, QStringLiteral("item 6"),
             QStringLiteral("sprite sheet \"%1\" cannot be loaded: %2")
                 .arg(picture, describe(error)),
-            QStringLiteral("name an existing BMP, GIF, JPEG, PNG or ICO picture"));
+            QStringLiteral(
+                "name an existing BMP, GIF, JPEG, PNG, ICO, WMF or EMF picture within the "
+                "picture budget"));
         return;
     }
     if (!sizesValid)
@@ -229,17 +275,30 @@ void Checker::checkSheet(const QString& dataFile, const QString& picture, const 
 }
 
 void Checker::checkSound(const QString& name) {
-    QByteArray bytes;
+    QString path;
     try {
-        bytes = readGameFile(name);
+        path = resolveGameFile(name);
     } catch (const RunTimeError& error) {
         add(name, 0, {}, QStringLiteral("the sound cannot be read: ") + describe(error),
             QStringLiteral("put a WAV file of this name in the pack folder"));
         return;
     }
-    if (bytes.size() < 44 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
-        add(name, 0, {}, QStringLiteral("not a WAV file"),
-            QStringLiteral("save the sound as a RIFF WAVE file"));
+    // The header says all the game decides on; the samples are never read here.
+    const WavHeader header = readWavHeader(path);
+    if (header.playable())
+        return;
+    QString fix;
+    if (header.problem.startsWith(QStringLiteral("not a WAV")))
+        fix = QStringLiteral("save the sound as a RIFF WAVE file");
+    else if (header.problem.contains(QStringLiteral("cut short")))
+        fix = QStringLiteral("save the sound again in full");
+    else
+        fix = QStringLiteral("save it as a WAV file of PCM, IMA ADPCM, MS ADPCM, u-law, A-law or "
+                             "GSM 6.10, 1 to %1 channels, at most %2 s long")
+                  .arg(wavMostChannels)
+                  .arg(wavLongestSeconds);
+    add(name, 0, {},
+        QStringLiteral("the game gives the beep instead of this sound: ") + header.problem, fix);
 }
 
 std::vector<PackProblem> Checker::run() {
@@ -271,7 +330,9 @@ QString formatProblem(const PackProblem& problem) {
     text += QStringLiteral(": ");
     if (!problem.where.isEmpty())
         text += problem.where + QStringLiteral(": ");
-    return text + problem.what + QStringLiteral(". Fix: ") + problem.fix + QLatin1Char('.');
+    // One line of plain text, whatever a name in it holds.
+    return escapeControls(text + problem.what + QStringLiteral(". Fix: ") + problem.fix +
+                          QLatin1Char('.'));
 }
 
 } // namespace dustmire

@@ -1,0 +1,36 @@
+// The face of the sound module: the game loads libdustmire-sound.so when the fight needs sound
+// and reaches it only through this interface, so that neither the decoders nor the audio
+// libraries are in the process before then.
+#pragma once
+
+#include <cstdint>
+
+namespace dustmire::audio {
+
+// Raised whenever SoundModule changes; a module of another version is not used.
+inline constexpr int soundModuleVersion = 1;
+// The C symbol that creates the module: SoundModule* dustmire_sound_module(int version).
+inline constexpr const char* soundModuleEntry = "dustmire_sound_module";
+
+// One output stream to the sound server and one voice: a new sound stops the one playing.
+// Every call comes from one thread (the game's user-interface thread).
+class SoundModule {
+public:
+    virtual ~SoundModule() = default;
+    // True when an output stream is open; without a device or a server the module is silent.
+    virtual bool hasOutput() const = 0;
+    // Decodes the WAV file at `path` (once: the result is kept under the path), reading at most
+    // `maxFrames` sample frames, and plays it from its start in place of the sound playing.
+    // Returns false when the file cannot be decoded; the sound playing has stopped either way.
+    // Without an output stream nothing is decoded and the call returns true. A null path only
+    // stops the sound playing.
+    virtual bool play(const char* path, std::int64_t maxFrames) = 0;
+    // True while the sound started last has samples left to hand to the server.
+    virtual bool isPlaying() const = 0;
+};
+
+} // namespace dustmire::audio
+
+// Creates the module; null when `version` is not the module's own.
+extern "C" dustmire::audio::SoundModule* dustmire_sound_module(int version);
+using DustmireSoundModuleEntry = dustmire::audio::SoundModule* (*)(int version);

@@ -1,0 +1,26 @@
+// Loading a metafile sheet through the metafile reader, a small program installed beside the
+// game: the libraries that draw metafiles run there, so a file that crashes them, runs them out
+// of memory or keeps them busy costs the reader, never the game.
+#pragma once
+
+#include <QIODevice>
+#include <QImage>
+#include <QString>
+
+namespace dustmire {
+
+// The reader's name; it is looked for in the game's own folder.
+inline constexpr char metafileReaderName[] = "dustmire-metafile";
+
+// How long the reader may take and how much address space it may have.
+inline constexpr int metafileReaderMilliseconds = 1500;
+inline constexpr qint64 metafileReaderAddressSpace = qint64(1024) * 1024 * 1024;
+
+// Reads the metafile in `file` (its size checked first), checks its frame against the picture
+// budget, and has the reader draw it. Errors: 481 naming `path`, with the reader's reason.
+QImage loadMetafile(QIODevice& file, const QString& path);
+
+// The same with the reader at `reader`.
+QImage loadMetafileWith(const QString& reader, QIODevice& file, const QString& path);
+
+} // namespace dustmire

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The sound module and the end of the game, on the real game under Xvfb with a PulseAudio null
+# sink:
+#  1. while the selection window shows, no audio library is in the process (/proc/PID/maps);
+#  2. once the fight window has loaded, the sound module and its libraries are;
+#  3. "End" in the death message hides every window at once, end.wav is heard, and the game
+#     exits within the sound's length + 250 ms;
+#  4. without end.wav, "End" exits at once.
+# Usage: sound_and_end.sh path/to/dustmire
+set -euo pipefail
+
+game=$(realpath "$1")
+for tool in Xvfb xdotool convert pulseaudio parec pactl sox; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed" >&2
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# --- a pack whose opponent reaches the player within a second or two ----------------------
+pack=$work/pack
+mkdir -p "$pack"
+printf 'Fast,fast.txt\r\n' >"$pack/Vop_main.ini"
+printf 'Width    =64\r\nHeight   =80\r\nSpeed    =10\r\nFrames   =4\r\nHealth   =150\r\nPicture  =alien.bmp\r\n' >"$pack/fast.txt"
+convert -size 256x960 xc:black -fill red -draw 'rectangle 4,4 59,75' "BMP3:$pack/alien.bmp"
+sox -n -r 22050 -c 1 -e ima-adpcm "$pack/Pli4.wav" synth 0.2 sine 660 vol 0.5
+end_ms=1000
+sox -n -r 22050 -c 1 -e ms-adpcm "$pack/end.wav" synth $((end_ms / 1000)) sine 440 vol 0.5
+
+# --- the servers --------------------------------------------------------------------------
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n1 "$work/display")
+export QT_QPA_PLATFORM=xcb
+
+export PULSE_RUNTIME_PATH=$work/pulse HOME=$work
+mkdir -p "$PULSE_RUNTIME_PATH"
+pulseaudio --daemonize=no --exit-idle-time=-1 --use-pid-file=no -n \
+    -L module-native-protocol-unix -L "module-null-sink sink_name=test_sink" \
+    >"$work/pulse.log" 2>&1 &
+pids+=($!)
+export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+pactl info >/dev/null 2>&1 || fail "PulseAudio did not start: $(cat "$work/pulse.log")"
+# A silent stream keeps the null sink running at a short latency, as a desktop's sink with
+# other sounds would; an idle null sink first sleeps for its longest latency.
+pacat --raw --format=s16le --rate=44100 --channels=2 --latency-msec=10 </dev/zero &
+pids+=($!)
+
+# Prints "x y" of the game's visible window of size $1 ("WxH"), waiting for it.
+window_at() {
+    local id geometry
+    for _ in $(seq 100); do
+        for id in $(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null); do
+            geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
+            eval "$geometry"
+            [[ "${WIDTH}x${HEIGHT}" == "$1" ]] && { echo "$X $Y"; return 0; }
+        done
+        sleep 0.05
+    done
+    return 1
+}
+visible_windows() { xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | wc -l; }
+click() { xdotool mousemove "$1" "$2"; sleep 0.05; xdotool click 1; }
+audio_libraries() { grep -o -E 'lib(Qt6Multimedia|pulse|sndfile|SDL2|dustmire-sound)[^/ ]*' "/proc/$1/maps" | sort -u; }
+
+# Plays up to the death message and returns "x y" of its button in $message_button.
+start_game_to_death() {
+    (cd "$pack" && exec "$game") >"$work/game.log" 2>&1 &
+    game_pid=$!
+    pids+=($game_pid)
+    read -r sx sy < <(window_at 413x286) || fail "no selection window: $(cat "$work/game.log")"
+}
+fight_to_death() {
+    click $((sx + 60)) $((sy + 68))
+    read -r fx fy < <(window_at 725x541) || fail "no fight window after the choice"
+    click $((fx + 48)) $((fy + 510))  # weapon 0
+    click $((fx + 632)) $((fy + 514)) # СТАРТ
+    read -r mx my < <(window_at 274x366) || fail "no death message"
+}
+# Clicks "End" and prints the milliseconds until the game has exited; with "look", also notes
+# how many of its windows show 100 ms after the click.
+end_and_time() {
+    local start
+    xdotool mousemove $((mx + 138)) $((my + 334))
+    start=$(now_ms)
+    xdotool click 1
+    if [[ ${1:-} == look ]]; then
+        sleep 0.1
+        visible_windows >"$work/windows_after_end"
+    fi
+    for _ in $(seq 600); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.005
+    done
+    local elapsed=$(($(now_ms) - start))
+    echo "$elapsed"
+}
+# The game has ended, with status 0.
+check_ended() {
+    local status=0
+    kill -0 "$game_pid" 2>/dev/null && fail "the game still runs 3 s after End"
+    wait "$game_pid" || status=$?
+    [[ $status -eq 0 ]] || fail "the game ended with status $status: $(cat "$work/game.log")"
+}
+
+# --- 1 and 2: the audio libraries come with the fight -------------------------------------
+start_game_to_death
+sleep 0.3
+found=$(audio_libraries "$game_pid" || true)
+[[ -z $found ]] || fail "the selection window's process holds $(echo $found)"
+echo "selection window: no audio library in the process"
+
+parec -d test_sink.monitor --format=s16le --rate=44100 --channels=1 --latency-msec=20 \
+    >"$work/end.raw" 2>"$work/parec.log" &
+parec_pid=$!
+pids+=($parec_pid)
+fight_to_death
+found=$(audio_libraries "$game_pid" || true)
+grep -q dustmire-sound <<<"$found" && grep -q sndfile <<<"$found" && grep -q SDL2 <<<"$found" ||
+    fail "the fight window's process lacks the sound module: $(echo $found)"
+echo "fight window: $(echo $found)"
+
+# --- 3: End with end.wav ------------------------------------------------------------------
+elapsed=$(end_and_time look)
+check_ended
+[[ $(cat "$work/windows_after_end") -eq 0 ]] || fail "windows still showed 100 ms after End"
+kill "$parec_pid"
+wait "$parec_pid" 2>/dev/null || true
+limit=$((end_ms + 250))
+echo "End with a ${end_ms} ms end.wav: the game exited after ${elapsed} ms (limit ${limit} ms)"
+((elapsed <= limit)) || fail "the game lingered ${elapsed} ms after End"
+((elapsed >= end_ms - 150)) || fail "the game ended after ${elapsed} ms, before its sound"
+# end.wav was heard: about its length of loud samples after the shots' silence.
+heard_ms=$(od -An -v -td2 -w2 "$work/end.raw" |
+    awk '{ v = $1 < 0 ? -$1 : $1; if (v > 3000) n++ } END { printf "%d", n * 1000 / 44100 }')
+echo "loud sound recorded: ${heard_ms} ms"
+((heard_ms > end_ms / 2)) || fail "end.wav was not heard"
+
+# --- 4: End without end.wav ---------------------------------------------------------------
+rm "$pack/end.wav"
+start_game_to_death
+fight_to_death
+elapsed=$(end_and_time)
+check_ended
+echo "End without end.wav: the game exited after ${elapsed} ms"
+((elapsed <= 250)) || fail "the game took ${elapsed} ms to end in silence"
+echo "the sound module comes with the fight; End ends on time"

@@ -1,0 +1,230 @@
+// Metafile sheets: WMF and EMF drawn at their frame's size onto black, through the metafile
+// reader beside the game; broken, cut and oversized ones stop with 481 naming the file.
+#include "pixels/metafile_child.h"
+#include "pixels/metafile_writers.h"
+#include "pixels/pictures.h"
+
+#include "runtime/run_time_error.h"
+#include "temp_folder.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace dustmire {
+namespace {
+
+using testing::EmfLayout;
+using testing::FilledBox;
+using testing::TempCurrentFolder;
+using testing::WmfLayout;
+
+constexpr QRgb black = 0xff000000;
+constexpr QRgb red = 0xffff0000;
+constexpr QRgb green = 0xff00ff00;
+constexpr QRgb blue = 0xff0000ff;
+
+// Two boxes and a third touching the frame's corner, in sheet pixels of a 200 x 100 sheet.
+const std::vector<FilledBox> sheetBoxes = {
+    {QRect(20, 10, 40, 30), red}, {QRect(150, 50, 30, 40), green}, {QRect(190, 0, 10, 6), blue}};
+
+// The boxes in the units of a metafile whose logical point (0, 0) is the sheet's `origin` and
+// whose unit is `scale` sheet pixels.
+std::vector<FilledBox> inUnits(QPoint origin, double scale) {
+    std::vector<FilledBox> out;
+    for (const FilledBox& box : sheetBoxes)
+        out.push_back({QRect(origin + box.rect.topLeft() / scale,
+                             QSize(int(box.rect.width() / scale), int(box.rect.height() / scale))),
+                       box.colour});
+    return out;
+}
+
+RunTimeError loadError(const QString& path) {
+    try {
+        loadPicture(path);
+    } catch (const RunTimeError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no error for " << path.toStdString();
+    return RunTimeError(ErrorNumber::InvalidCall);
+}
+
+// Each box's inside (two pixels in from its edges) in its colour; the space around it black.
+void expectBoxes(const Surface& sheet) {
+    ASSERT_EQ(sheet.size(), QSize(200, 100));
+    for (const FilledBox& box : sheetBoxes) {
+        const QRect inside = box.rect.adjusted(2, 2, -2, -2);
+        for (QPoint p : {inside.topLeft(), inside.center(), inside.bottomRight(), inside.topRight(),
+                         inside.bottomLeft()})
+            EXPECT_EQ(sheet.pixel(p.x(), p.y()), box.colour) << p.x() << ", " << p.y();
+    }
+    for (QPoint p : {QPoint(0, 0), QPoint(10, 50), QPoint(17, 20), QPoint(63, 20), QPoint(30, 43),
+                     QPoint(100, 50), QPoint(147, 70), QPoint(170, 93), QPoint(199, 99),
+                     QPoint(187, 3), QPoint(195, 9)})
+        EXPECT_EQ(sheet.pixel(p.x(), p.y()), black) << p.x() << ", " << p.y();
+}
+
+struct Sheet {
+    const char* name;
+    std::function<QByteArray()> bytes;
+};
+
+class MetafileSheets : public ::testing::TestWithParam<Sheet> {};
+
+TEST_P(MetafileSheets, DrawAtTheirFramesSizeOntoBlack) {
+    TempCurrentFolder folder;
+    const QString file = QString::fromLatin1(GetParam().name);
+    folder.write(file, GetParam().bytes());
+    expectBoxes(loadPicture(file));
+}
+
+std::vector<Sheet> sheets() {
+    return {
+        {"placeable.wmf",
+         [] {
+             return wmfWithBoxes(WmfLayout{}, inUnits({0, 0}, 1));
+         }},
+        {"placeable_in_twips.wmf",
+         [] {
+             WmfLayout layout{{0, 0}, {3000, 1500}, true, 1440};
+             return wmfWithBoxes(layout, inUnits({0, 0}, 1.0 / 15));
+         }},
+        {"placeable_moved_origin.wmf",
+         [] {
+             WmfLayout layout{{-500, 300}, {400, 200}, true, 192};
+             return wmfWithBoxes(layout, inUnits({-500, 300}, 0.5));
+         }},
+        {"plain.wmf",
+         [] {
+             WmfLayout layout;
+             layout.placeable = false;
+             return wmfWithBoxes(layout, inUnits({0, 0}, 1));
+         }},
+        {"at_96_dpi.emf",
+         [] {
+             return emfWithBoxes(EmfLayout{{200, 100}}, inUnits({0, 0}, 1));
+         }},
+        {"at_192_dpi.emf",
+         [] {
+             return emfWithBoxes(EmfLayout{{200, 100}, 192}, inUnits({0, 0}, 0.5));
+         }},
+        {"bounds_moved.emf",
+         [] {
+             return emfWithBoxes(EmfLayout{{200, 100}, 96, {20, 10}}, inUnits({0, 0}, 1));
+         }},
+        {"wmf_named.png",
+         [] {
+             return wmfWithBoxes(WmfLayout{}, inUnits({0, 0}, 1));
+         }},
+        // The library sized a buffer by this claim and asked for gigabytes; it is measured.
+        {"claiming_a_giant_record.wmf",
+         [] {
+             QByteArray bytes = wmfWithBoxes(WmfLayout{}, inUnits({0, 0}, 1));
+             return bytes.replace(22 + 12, 4, "unie");
+         }},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, MetafileSheets, ::testing::ValuesIn(sheets()),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == '.')
+                                     c = '_';
+                             return name;
+                         });
+
+TEST(MetafileSheets, BrokenCutAndSizelessOnesAre481NamingTheFile) {
+    TempCurrentFolder folder;
+    const QByteArray wmf = wmfWithBoxes(WmfLayout{}, inUnits({0, 0}, 1));
+    const QByteArray emf = emfWithBoxes(EmfLayout{{200, 100}}, inUnits({0, 0}, 1));
+    WmfLayout plain;
+    plain.placeable = false;
+    QByteArray sizeless = wmfWithBoxes(plain, {});
+    sizeless.replace(18 + 6 + 4, 2, "\x0f\x02");     // SetWindowOrg and SetWindowExt become
+    sizeless.replace(18 + 6 + 8 + 4, 2, "\x0f\x02"); // OffsetWindowOrg: no window extent
+    QByteArray noInches = wmf;
+    noInches[14] = 0, noInches[15] = 0;
+    QByteArray brokenRecords = emf.left(88);
+    brokenRecords += QByteArray("\x27\0\0\0\xff\xff\xff\x7f", 8) + QByteArray(200, '\x5a');
+    brokenRecords.replace(48, 4, QByteArray("\x30\x01\0\0", 4));
+    // A header whose claim made the library read past its buffer.
+    QByteArray description = emf;
+    description.replace(64, 8, QByteArray("\xf0\0\0\0\0\0\0\0", 8));
+    const std::pair<const char*, QByteArray> files[] = {
+        {"description_outside.emf", description},
+        {"cut.wmf", wmf.chopped(8)},
+        {"cut.emf", emf.chopped(8)},
+        {"header_only.wmf", wmf.left(30)},
+        {"sizeless.wmf", sizeless},
+        {"no_inches.wmf", noInches},
+        {"broken_records.emf", brokenRecords},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        folder.write(name, bytes);
+        const RunTimeError error = loadError(name);
+        EXPECT_EQ(error.number(), ErrorNumber::InvalidPicture);
+        EXPECT_EQ(error.place().file, name);
+        EXPECT_FALSE(error.detail().isEmpty());
+    }
+}
+
+TEST(MetafileSheets, AFrameBeyondTheBudgetIsRefusedFromTheHeader) {
+    TempCurrentFolder folder;
+    WmfLayout layout{{0, 0}, {16000, 8000}, true, 96};
+    folder.write("huge.wmf", wmfWithBoxes(layout, {}));
+    folder.write("huge.emf", emfWithBoxes(EmfLayout{{12000, 12000}}, {}));
+    for (const char* name : {"huge.wmf", "huge.emf"}) {
+        SCOPED_TRACE(name);
+        const RunTimeError error = loadError(name);
+        EXPECT_EQ(error.number(), ErrorNumber::InvalidPicture);
+        EXPECT_EQ(error.place().file, name);
+        EXPECT_TRUE(error.detail().contains("allows a picture 64 MB"))
+            << error.detail().toStdString();
+    }
+}
+
+// A reader that crashes, hangs, says too little or too much, or fails in its own words costs
+// the game nothing but a 481 naming the file, within the reader's time limit.
+TEST(MetafileSheets, AReaderThatMisbehavesGives481AndNeverTakesTheGameDown) {
+    TempCurrentFolder folder;
+    const struct {
+        const char* script;
+        const char* reason;
+    } readers[] = {
+        {"kill -SEGV $$", "failed on this file"},
+        {"exec sleep 30", "took longer than 1.5 s"},
+        {"head -c 100 /dev/zero", "a picture of another size"},
+        {"exec cat /dev/zero", "more pixels than the frame holds"},
+        {"echo 'first line' >&2; echo 'the reason' >&2; exit 2", "the reason"},
+    };
+    const QByteArray wmf = wmfWithBoxes(WmfLayout{}, inUnits({0, 0}, 1));
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.script);
+        const QString program = folder.path() + QStringLiteral("/reader.sh");
+        folder.write(QStringLiteral("reader.sh"), QByteArray("#!/bin/sh\n") + reader.script + "\n");
+        QFile(program).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        QBuffer file;
+        file.setData(wmf);
+        file.open(QIODevice::ReadOnly);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            loadMetafileWith(program, file, QStringLiteral("monsters\\rat.wmf"));
+            ADD_FAILURE() << "loaded";
+        } catch (const RunTimeError& error) {
+            EXPECT_EQ(error.number(), ErrorNumber::InvalidPicture);
+            EXPECT_EQ(error.place().file, "monsters\\rat.wmf");
+            EXPECT_TRUE(error.detail().contains(reader.reason)) << error.detail().toStdString();
+        }
+        EXPECT_LT(clock.elapsed(), 15000); // killed long before the sleeping reader would end
+    }
+}
+
+} // namespace
+} // namespace dustmire

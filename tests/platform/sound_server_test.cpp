@@ -1,0 +1,155 @@
+// The WAV player heard through a real PulseAudio server: every codec of the table reaches the
+// null sink as its own samples, a second sound cuts the first, broken files only beep.
+#include "platform/sound.h"
+#include "pulse_sink.h"
+#include "sox_sounds.h"
+#include "temp_folder.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+namespace dustmire::testing {
+namespace {
+
+long residentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// 20 ms at the sink's rate: how closely a sound's length must be kept.
+constexpr long twentyMs = sinkRate / 50;
+
+class SoundServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { sink = std::make_unique<PulseSink>(); }
+    static void TearDownTestSuite() { sink.reset(); }
+
+    void SetUp() override {
+        if (!sink->error().isEmpty())
+            GTEST_SKIP() << sink->error().toStdString();
+        if (!haveSox())
+            GTEST_SKIP() << "sox is not installed";
+        player = std::make_unique<WavPlayer>();
+        player->setFallback([this] { ++beeps; });
+        ASSERT_TRUE(player->hasOutput()) << "no output stream to " << sink->server().toStdString();
+    }
+
+    // Plays the file and records the sink until the sound has ended.
+    std::vector<std::int16_t> playAndRecord(const QString& name) {
+        SinkRecorder recorder;
+        EXPECT_TRUE(recorder.started());
+        player->play(name);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !player->isPlaying(); }, 5000));
+        QTest::qWait(150); // the last samples travel through the server
+        return recorder.stop();
+    }
+
+    static std::vector<std::int16_t> leftAtSinkRate(const QString& file) {
+        const QByteArray raw = soxDecode(file, sinkRate, 2);
+        std::vector<std::int16_t> left(static_cast<size_t>(raw.size()) / 4);
+        for (size_t f = 0; f < left.size(); ++f)
+            std::memcpy(&left[f], raw.constData() + 4 * f, 2);
+        return left;
+    }
+
+    static inline std::unique_ptr<PulseSink> sink;
+    TempCurrentFolder folder;
+    std::unique_ptr<WavPlayer> player;
+    int beeps = 0;
+};
+
+TEST_F(SoundServerTest, EveryCodecIsHeardAsItsOwnSamples) {
+    int n = 0;
+    for (const SoxCodec& codec : soxCodecs()) {
+        SCOPED_TRACE(codec.name);
+        const QString name = QStringLiteral("tone%1.wav").arg(n++);
+        ASSERT_EQ(makeTone(folder.path() + '/' + name, codec, 0.25), QString());
+        const std::vector<std::int16_t> expected = leftAtSinkRate(folder.path() + '/' + name);
+        const std::vector<std::int16_t> heard = playAndRecord(name);
+
+        const Span h = loudSpan(heard);
+        const Span e = loudSpan(expected);
+        ASSERT_GT(h.size(), 0u) << "nothing was heard";
+        EXPECT_NEAR(static_cast<long>(soundingSamples(heard, h)),
+                    static_cast<long>(soundingSamples(expected, e)), twentyMs);
+        EXPECT_NEAR(rms(heard, h) / rms(expected, e), 1.0, 0.12) << "energy";
+        // The onset is the sound's own: its first 20 ms match the decoded samples.
+        EXPECT_GT(bestCorrelation(heard, expected, sinkRate / 50, 40), 0.9);
+    }
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(SoundServerTest, ASecondSoundCutsTheFirstAndStartsAtOnce) {
+    const SoxCodec pcm16 = soxCodecs()[5];
+    ASSERT_EQ(makeTone(folder.path() + "/long.wav", pcm16, 1.0, 440), QString());
+    ASSERT_EQ(makeTone(folder.path() + "/short.wav", pcm16, 0.3, 880), QString());
+    SinkRecorder recorder;
+    ASSERT_TRUE(recorder.started());
+    player->play(QStringLiteral("long.wav"));
+    QTest::qWait(300);
+    player->play(QStringLiteral("short.wav"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !player->isPlaying(); }, 5000));
+    QTest::qWait(120);
+    const std::vector<std::int16_t> heard = recorder.stop();
+
+    const Span span = loudSpan(heard);
+    // About 300 ms of the first, then the 300 ms of the second: nothing of the first's rest.
+    EXPECT_GT(soundingSamples(heard, span), static_cast<size_t>(sinkRate * 45 / 100));
+    EXPECT_LT(soundingSamples(heard, span), static_cast<size_t>(sinkRate * 75 / 100));
+    // The last 200 ms are the second sound's 880 Hz: twice as many zero crossings as 440 Hz.
+    int crossings = 0;
+    const size_t from = span.end - sinkRate / 5;
+    for (size_t i = from + 1; i < span.end; ++i)
+        crossings += (heard[i - 1] < 0) != (heard[i] < 0);
+    EXPECT_NEAR(crossings, 2 * 880 / 5, 20);
+}
+
+TEST_F(SoundServerTest, BrokenFilesBeepAndLeaveMemoryAsItWas) {
+    const SoxCodec pcm16 = soxCodecs()[5];
+    ASSERT_EQ(makeTone(folder.path() + "/good.wav", pcm16, 0.2), QString());
+    QFile goodFile(folder.path() + "/good.wav");
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray good = goodFile.readAll();
+    QByteArray huge = good;
+    const quint32 claim = 600u << 20; // the data chunk claims 600 MB
+    for (int i = 0; i < 4; ++i)
+        huge[40 + i] = static_cast<char>((claim >> (8 * i)) & 0xff);
+    QByteArray noChannels = good;
+    noChannels[22] = 0;
+    noChannels[23] = 0;
+    folder.write(QStringLiteral("truncated.wav"), good.left(good.size() / 3));
+    folder.write(QStringLiteral("text.wav"), QByteArray("just some words\n"));
+    folder.write(QStringLiteral("channels.wav"), noChannels);
+    folder.write(QStringLiteral("huge.wav"), huge);
+    const QStringList broken{QStringLiteral("truncated.wav"), QStringLiteral("text.wav"),
+                             QStringLiteral("channels.wav"), QStringLiteral("huge.wav"),
+                             QStringLiteral("missing.wav")};
+
+    for (const QString& name : broken)
+        player->play(name);
+    const long before = residentKilobytes();
+    for (int round = 0; round < 40; ++round) {
+        for (const QString& name : broken) {
+            player->play(name);
+            EXPECT_FALSE(player->isPlaying()) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(beeps, 41 * broken.size());
+    EXPECT_LT(residentKilobytes() - before, 1024);
+
+    // A broken file stops the sound playing, as any new sound does.
+    player->play(QStringLiteral("good.wav"));
+    EXPECT_TRUE(player->isPlaying());
+    player->play(QStringLiteral("huge.wav"));
+    EXPECT_FALSE(player->isPlaying());
+}
+
+} // namespace
+} // namespace dustmire::testing
