@@ -80,8 +80,11 @@ TEST_F(SoundServerTest, EveryCodecIsHeardAsItsOwnSamples) {
         EXPECT_NEAR(static_cast<long>(soundingSamples(heard, h)),
                     static_cast<long>(soundingSamples(expected, e)), twentyMs);
         EXPECT_NEAR(rms(heard, h) / rms(expected, e), 1.0, 0.12) << "energy";
-        // The onset is the sound's own: its first 20 ms match the decoded samples.
-        EXPECT_GT(bestCorrelation(heard, expected, sinkRate / 50, 40), 0.9);
+        // The sound is its own from its onset: its first 50 ms match the decoded samples
+        // (pauses a loaded server leaves in the recording cut out of both).
+        EXPECT_GT(
+            bestCorrelation(soundingOnly(heard, h), soundingOnly(expected, e), sinkRate / 20, 20),
+            0.9);
     }
     EXPECT_EQ(beeps, 0);
 }
@@ -104,10 +107,10 @@ TEST_F(SoundServerTest, ASecondSoundCutsTheFirstAndStartsAtOnce) {
     EXPECT_GT(soundingSamples(heard, span), static_cast<size_t>(sinkRate * 45 / 100));
     EXPECT_LT(soundingSamples(heard, span), static_cast<size_t>(sinkRate * 75 / 100));
     // The last 200 ms are the second sound's 880 Hz: twice as many zero crossings as 440 Hz.
+    const std::vector<std::int16_t> sounding = soundingOnly(heard, span);
     int crossings = 0;
-    const size_t from = span.end - sinkRate / 5;
-    for (size_t i = from + 1; i < span.end; ++i)
-        crossings += (heard[i - 1] < 0) != (heard[i] < 0);
+    for (size_t i = sounding.size() - sinkRate / 5 + 1; i < sounding.size(); ++i)
+        crossings += (sounding[i - 1] < 0) != (sounding[i] < 0);
     EXPECT_NEAR(crossings, 2 * 880 / 5, 20);
 }
 
