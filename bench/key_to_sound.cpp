@@ -3,7 +3,7 @@
 //
 // Records SINK.monitor through libpulse, keeps a stream of its own playing silence into the sink
 // (so that the sink never idles and the floor can be played at once), and alternates: Space
-// pressed and released through XTest on $DISPLAY (the time taken once the X server has them),
+// pressed and released through XTest on $DISPLAY (timed from just before the press),
 // then a click written into its own stream; each time, the time to the first loud sample
 // recorded.
 // Usage: dustmire-key-to-sound SINK SHOTS   Prints every figure, then the medians.
@@ -193,9 +193,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < shots; ++i) {
         while (!listener.quietFor(300))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Timed from just before the press: the game may play before this program runs again
+        // after XSync, so this includes the round trip to the X server (an upper bound).
+        const Clock::time_point sent = Clock::now();
         XTestFakeKeyEvent(display, space, True, CurrentTime);
         XSync(display, False);
-        const Clock::time_point sent = Clock::now();
         XTestFakeKeyEvent(display, space, False, CurrentTime);
         XSync(display, False);
         const double key = await(listener, sent);
