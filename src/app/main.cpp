@@ -1,5 +1,5 @@
 // The game: QApplication, the data folder, the first window and the event loop.
-#include "assets/assets.h"
+#include "assets/built_in.h"
 #include "platform/sound.h"
 #include "runtime/data_folder.h"
 #include "runtime/pack_folder.h"
@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("dustmire"));
     QApplication::setApplicationVersion(QStringLiteral(DUSTMIRE_VERSION));
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(dustmire::assets::gameIcon())));
+    QApplication::setWindowIcon(
+        QIcon(QPixmap::fromImage(dustmire::assets::builtIn(dustmire::assets::BuiltIn::GameIcon))));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

@@ -14,6 +14,13 @@
 
 #include <cstdio>
 
+#ifdef DUSTMIRE_SANITIZED
+// The reader lives for one picture; what the drawing libraries leave allocated goes with it.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+#endif
+
 int main(int argc, char** argv) {
     // Text needs fonts, and fonts need an application; this one never shows a window.
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -39,6 +39,10 @@ Fight::Fight(GameState& game, Random& random, Sound& sound, Messages& messages,
 }
 
 void Fight::setUp(const OpponentData& opponent, const Surface& sheet) {
+    setUp(opponent, sheet, SheetRuns(sheet, opponent.width, opponent.height));
+}
+
+void Fight::setUp(const OpponentData& opponent, const Surface& sheet, SheetRuns runs) {
     m_game.alienW = opponent.width;
     m_game.alienH = opponent.height;
     m_game.alienSpeed = opponent.speed;
@@ -46,7 +50,7 @@ void Fight::setUp(const OpponentData& opponent, const Surface& sheet) {
     m_state.alienMaxHealth = opponent.health;
     m_game.alienPicPath = opponent.picturePath;
     m_picAlien = sheet;
-    m_alienRuns = SheetRuns(m_picAlien, opponent.width, opponent.height);
+    m_alienRuns = std::move(runs);
     m_alienFrameRuns = nullptr;
 
     // The work surfaces are sized once here, so that no tick ever allocates. The frame surface

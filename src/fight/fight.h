@@ -3,6 +3,7 @@
 
 #include "fight/fight_state.h"
 #include "fight/opponent_file.h"
+#include "fight/opponent_reading.h"
 #include "game/game_state.h"
 #include "game/ports.h"
 #include "pixels/sprite_runs.h"
@@ -47,6 +48,12 @@ public:
 
     Fight(GameState& game, Random& random, Sound& sound, Messages& messages,
           const FightPictures& pictures);
+    Fight(const Fight&) = delete;
+    Fight& operator=(const Fight&) = delete;
+
+    // Gives Form_Load a reading of the opponent already under way, which it takes when it is of
+    // the file `opponentFile` names by then. Optional: without one, Form_Load reads itself.
+    void startReading(OpponentReading reading);
 
     // Handlers, named as the game names them. Each may throw RunTimeError.
     void Form_Load();
@@ -63,6 +70,8 @@ public:
     // sizes the work surfaces, seeds the generator, sets the fight variables and draws the
     // player. Form_Load calls it; tests call it with an opponent made in memory.
     void setUp(const OpponentData& opponent, const Surface& sheet);
+    // The same with the runs of the sheet's cells already found.
+    void setUp(const OpponentData& opponent, const Surface& sheet, SheetRuns runs);
 
     // Drawing steps.
     void SaveAlienBack();
@@ -159,6 +168,8 @@ private:
     SheetRuns m_myRuns;
     const CellRuns* m_alienFrameRuns = nullptr;
     const CellRuns* m_myFrameRuns = nullptr;
+
+    OpponentReading m_reading; // given by startReading, taken by Form_Load
 
     std::array<QRect, maxDirty> m_dirty{};
     int m_dirtyCount = 0;

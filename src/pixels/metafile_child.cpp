@@ -43,6 +43,10 @@ QString readerReason(QProcess& reader) {
 } // namespace
 
 QImage loadMetafile(QIODevice& file, const QString& path) {
+    return loadMetafileWith(readerPath(), file, path);
+}
+
+QImage loadMetafileWith(const QString& program, QIODevice& file, const QString& path) {
     if (file.size() > maxMetafileBytes)
         refuse(path, QStringLiteral("the metafile holds %1 bytes; at most %2 MB are read")
                          .arg(file.size())
@@ -51,7 +55,6 @@ QImage loadMetafile(QIODevice& file, const QString& path) {
     const MetafileFrame frame = readMetafileFrame(bytes, path);
     checkPictureBudget(path, frame.pixels, QImage::Format_RGB32);
 
-    const QString program = readerPath();
     if (!QFileInfo(program).isExecutable())
         refuse(
             path,

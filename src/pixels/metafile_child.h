@@ -20,4 +20,7 @@ inline constexpr qint64 metafileReaderAddressSpace = qint64(1024) * 1024 * 1024;
 // budget, and has the reader draw it. Errors: 481 naming `path`, with the reader's reason.
 QImage loadMetafile(QIODevice& file, const QString& path);
 
+// The same with the reader at `reader`.
+QImage loadMetafileWith(const QString& reader, QIODevice& file, const QString& path);
+
 } // namespace dustmire

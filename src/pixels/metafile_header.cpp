@@ -3,6 +3,7 @@
 
 #include "runtime/run_time_error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -106,8 +107,19 @@ MetafileFrame readWmf(const QByteArray& bytes, const QString& path) {
     if (declared > bytes.size() - at)
         refuse(path, QStringLiteral("the metafile is cut short: its header declares %1 bytes, "
                                     "the file holds %2")
-                         .arg(declared)
-                         .arg(bytes.size() - at));
+                         .arg(declared + at)
+                         .arg(bytes.size()));
+    // The drawing library sizes a buffer by the largest record the header claims; writers were
+    // careless with it, so it is measured instead.
+    for (qsizetype record = frame.headerBytes; record + 6 <= bytes.size();) {
+        const qint64 words = u32(bytes, record);
+        if (words < 3 || record + words * 2 > bytes.size())
+            break;
+        frame.largestRecordWords = std::max(frame.largestRecordWords, words);
+        if (u16(bytes, record + 4) == 0) // the end
+            break;
+        record += words * 2;
+    }
 
     // The window the first records set, before anything is drawn.
     bool windowSet = false;
@@ -157,6 +169,61 @@ MetafileFrame readWmf(const QByteArray& bytes, const QString& path) {
     return frame;
 }
 
+// Records that carry a bitmap: their least size, and where the (offset, size) pairs of the
+// bitmap's header and bits stand in them.
+struct BitmapRecord {
+    quint32 type;
+    qint64 leastSize;
+    int pairs[2]; // offsets of the offset-and-size pairs; 0 for none
+    int maskPairs[2];
+};
+
+constexpr BitmapRecord bitmapRecords[] = {
+    {76, 100, {84, 92}, {0, 0}},      // BitBlt
+    {77, 108, {84, 92}, {0, 0}},      // StretchBlt
+    {78, 128, {84, 92}, {112, 120}},  // MaskBlt
+    {79, 140, {96, 104}, {124, 132}}, // PlgBlt
+    {80, 76, {48, 56}, {0, 0}},       // SetDIBitsToDevice
+    {81, 80, {48, 56}, {0, 0}},       // StretchDIBits
+    {93, 32, {16, 24}, {0, 0}},       // CreateMonoBrush
+    {94, 32, {16, 24}, {0, 0}},       // CreateDIBPatternBrushPt
+    {114, 108, {84, 92}, {0, 0}},     // AlphaBlend
+    {116, 108, {84, 92}, {0, 0}},     // TransparentBlt
+};
+
+// Walks the records: each must lie inside the file, and a record's bitmap inside the record.
+// The drawing library trusts them and reads past its buffers when they do not.
+void checkEmfRecords(const QByteArray& bytes, qint64 headerSize, const QString& path) {
+    qint64 at = headerSize;
+    while (at + 8 <= bytes.size()) {
+        const quint32 type = u32(bytes, at);
+        const qint64 size = u32(bytes, at + 4);
+        if (size < 8 || size % 4 != 0 || at + size > bytes.size())
+            refuse(
+                path,
+                QStringLiteral("the metafile's record at byte %1 does not fit the file").arg(at));
+        for (const BitmapRecord& record : bitmapRecords) {
+            if (record.type != type)
+                continue;
+            bool fits = size >= record.leastSize;
+            for (int pair :
+                 {record.pairs[0], record.pairs[1], record.maskPairs[0], record.maskPairs[1]}) {
+                if (!fits || pair == 0)
+                    continue;
+                const qint64 offset = u32(bytes, at + pair), length = u32(bytes, at + pair + 4);
+                fits = length == 0 || (offset >= 8 && offset + length <= size);
+            }
+            if (!fits)
+                refuse(path, QStringLiteral("the metafile's bitmap record at byte %1 points "
+                                            "outside itself")
+                                 .arg(at));
+        }
+        if (type == 14) // the end
+            return;
+        at += size;
+    }
+}
+
 MetafileFrame readEmf(const QByteArray& bytes, const QString& path) {
     MetafileFrame frame;
     frame.kind = MetafileKind::Emf;
@@ -170,6 +237,15 @@ MetafileFrame readEmf(const QByteArray& bytes, const QString& path) {
                                     "the file holds %2")
                          .arg(declared)
                          .arg(bytes.size()));
+    // The description and the pixel format the header points to lie inside the header.
+    const auto insideHeader = [&](qint64 offset, qint64 length) {
+        return length == 0 || (offset >= emfHeaderMinimum && offset + length <= headerSize);
+    };
+    const bool pixelFormat = headerSize >= 100;
+    if (!insideHeader(u32(bytes, 68), qint64(u32(bytes, 64)) * 2) ||
+        (pixelFormat && !insideHeader(u32(bytes, 92), u32(bytes, 88))))
+        refuse(path, QStringLiteral("the metafile's header points outside itself"));
+    checkEmfRecords(bytes, headerSize, path);
     // The frame is in hundredths of a millimetre; the device's size in pixels and millimetres
     // converts it to the units the drawing uses.
     const QRectF hundredths(QPointF(s32(bytes, 24), s32(bytes, 28)),

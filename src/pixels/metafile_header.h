@@ -29,6 +29,7 @@ struct MetafileFrame {
     QPoint windowBottomRight;
     QByteArray mappingRecords;
     int headerBytes = 0; // the placeable header, when there is one, and the standard header
+    qint64 largestRecordWords = 3; // measured, whatever the header claims
 
     // EMF: the frame in the pixels of the device the picture was made on, and the corner of its
     // bounds (drawings are placed relative to it).

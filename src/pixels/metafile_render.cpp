@@ -121,7 +121,12 @@ QByteArray wmfToSvg(const QByteArray& bytes, const MetafileFrame& frame, const Q
     wmfD_Rect box;
     box.TL = {float(window.left()), float(window.top())};
     box.BR = {float(window.right()), float(window.bottom())};
-    WmfPlayer player(bytes);
+    // The header's largest record as measured: the library sizes a buffer by it.
+    QByteArray measured = bytes;
+    QByteArray largest;
+    put(largest, quint32(frame.largestRecordWords), 4);
+    measured.replace(frame.headerBytes - 18 + 12, 4, largest);
+    WmfPlayer player(measured);
     const QByteArray svg = player.playToSvg(box, frame.pixels);
     if (svg.isEmpty())
         refuse(path, QStringLiteral("the metafile cannot be drawn"));

@@ -51,6 +51,12 @@ QImage overBlack(QImage image) {
 
 } // namespace
 
+void limitPictureMemory() {
+    // Set only when it differs, so that a load on another thread only reads the shared value.
+    if (QImageReader::allocationLimit() != pictureBudgetMegabytes)
+        QImageReader::setAllocationLimit(pictureBudgetMegabytes);
+}
+
 Surface loadPicture(const QString& path) {
     if (path.isEmpty())
         return Surface();
@@ -70,7 +76,7 @@ Surface loadPicture(const QString& path) {
     bytes.close();
     // Qt's own guard counts the decoder's pixels alone; the budget below counts them too, so
     // the guard only catches a decoder that allocates more than its header said.
-    QImageReader::setAllocationLimit(pictureBudgetMegabytes);
+    limitPictureMemory();
     const auto reader = openReader(file);
     if (!reader->canRead()) {
         if (reader->error() == QImageReader::FileNotFoundError)

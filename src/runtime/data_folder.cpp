@@ -4,7 +4,10 @@
 #include "runtime/game_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace dustmire {
 
@@ -18,7 +21,12 @@ QString canonical(const QString& folder) {
 } // namespace
 
 bool holdsCatalogue(const QString& folder) {
-    return !entriesNamedLike(folder, QStringLiteral("Vop_main.ini")).isEmpty();
+    const QString name = QStringLiteral("Vop_main.ini");
+    // The exact name is found even in a folder that cannot be listed.
+    struct stat info {};
+    if (::lstat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &info) == 0)
+        return true;
+    return !entriesNamedLike(folder, name).isEmpty();
 }
 
 QStringList bundledPackFolders(const QString& executableFolder) {

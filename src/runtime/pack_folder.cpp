@@ -1,6 +1,7 @@
 // The pack named on the command line: a pack folder, or the catalogue file inside one.
 #include "runtime/pack_folder.h"
 
+#include "runtime/data_folder.h"
 #include "runtime/run_time_error.h"
 
 #include <QDir>
@@ -16,20 +17,8 @@ bool isCatalogueName(const QString& name) {
     return name.compare(catalogueName, Qt::CaseInsensitive) == 0;
 }
 
-// Any entry counts, whatever it is (a file, a folder, a dangling link): the game opens it and
-// says what is wrong with it, rather than pretending the pack has no catalogue.
-bool holdsCatalogueEntry(const QString& folder) {
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                                       QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : entries)
-        if (isCatalogueName(name))
-            return true;
-    return false;
-}
-
 [[noreturn]] void packNotFound(const QString& pack, const QString& why) {
-    throw RunTimeError(ErrorNumber::FileNotFound, {pack.isEmpty() ? QStringLiteral("\"\"") : pack},
-                       why);
+    throw RunTimeError(ErrorNumber::FileNotFound, {namedFile(pack)}, why);
 }
 
 } // namespace
@@ -39,7 +28,9 @@ QString packFolder(const QString& pack) {
     if (pack.isEmpty() || (!info.exists() && !info.isSymLink()))
         packNotFound(pack, QStringLiteral("no such file or folder"));
     if (info.isDir()) {
-        if (!holdsCatalogueEntry(info.absoluteFilePath()))
+        // Any entry counts, whatever it is (a file, a folder, a dangling link): the game opens
+        // it and says what is wrong with it, rather than pretending the pack has no catalogue.
+        if (!holdsCatalogue(info.absoluteFilePath()))
             packNotFound(pack, QStringLiteral("this folder holds no %1").arg(catalogueName));
         return QDir::cleanPath(info.absoluteFilePath());
     }

@@ -1,17 +1,20 @@
 // The fight window.
 #include "windows/fight_window.h"
 
-#include "assets/assets.h"
+#include "assets/built_in.h"
 #include "platform/controls.h"
 #include "platform/sound.h"
 #include "platform/surface_view.h"
 #include "platform/virtual_keys.h"
+#include "runtime/trace.h"
 #include "windows/drag.h"
 #include "windows/event_guard.h"
 #include "windows/window_host.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QWindow>
 
 namespace dustmire {
@@ -44,21 +47,36 @@ template <class Handler> void FightWindow::handle(Handler&& handler) {
 }
 
 FightWindow::FightWindow(WindowHost& forms)
-    : m_forms(forms), m_pictures{assets::arenaBackground(), assets::playerSheet()},
-      m_fight(forms.game(), forms.random(), forms.sound(), forms, m_pictures),
-      m_tmrAlien([this] { handle([this] { m_fight.tmrAlien_Timer(); }); }),
-      m_tmrMy([this] { handle([this] { m_fight.tmrMy_Timer(); }); }),
-      m_tmrPopadan([this] { handle([this] { m_fight.tmrPopadan_Timer(); }); }) {
+    : m_forms(forms), m_pictures{assets::builtIn(assets::BuiltIn::Arena),
+                                 assets::builtIn(assets::BuiltIn::PlayerSheet)},
+      m_fight(forms.game(), forms.random(), forms.sound(), forms, m_pictures), m_tmrAlien([this] {
+          traceMark("tmrAlien");
+          handle([this] { m_fight.tmrAlien_Timer(); });
+      }),
+      m_tmrMy([this] {
+          traceMark("tmrMy");
+          handle([this] { m_fight.tmrMy_Timer(); });
+      }),
+      m_tmrPopadan([this] {
+          traceMark("tmrPopadan");
+          handle([this] { m_fight.tmrPopadan_Timer(); });
+      }) {
+    // The opponent's sheet decodes on another thread while the controls are built, unless the
+    // selection list has read it already.
+    OpponentReading reading = forms.takeReadAhead();
+    const QString& chosen = forms.game().opponentFile;
+    m_fight.startReading(reading.isFor(chosen) ? std::move(reading)
+                                               : OpponentReading::start(chosen));
     setUpForm(*this, {width, height});
     setObjectName(QStringLiteral("frmFight"));
-    const QIcon icon(QPixmap::fromImage(assets::gameIcon()));
-    setWindowIcon(icon);
+    setWindowIcon(QIcon(QPixmap::fromImage(assets::builtIn(assets::BuiltIn::GameIcon))));
     buildControls();
 
     // Every key press reaches the fight's key handler before the control that has the focus:
     // the window system hands keys to the window first.
     winId();
     windowHandle()->installEventFilter(this);
+    traceMark("fight-built");
 }
 
 FightWindow::~FightWindow() {
@@ -74,11 +92,13 @@ void FightWindow::buildControls() {
     // over earlier ones.
     named(new ShapeControl(this, {4, 4, 717, 477}), "Shape1");
     named(new ShapeControl(this, {688, 4, 33, 33}), "Shape2");
-    auto* imgClose = new ImageControl(this, {692, 8, 25, 25}, assets::closeCross());
+    auto* imgClose =
+        new ImageControl(this, {692, 8, 25, 25}, assets::builtIn(assets::BuiltIn::CloseCross));
     imgClose->setObjectName(QStringLiteral("imgClose"));
     imgClose->onClick([this] { guarded([this] { m_forms.endNow(); }); });
     for (int index = 0; index < 6; ++index) {
-        auto* gun = new ImageControl(this, gunPlaces[index], assets::weaponPicture(index));
+        auto* gun =
+            new ImageControl(this, gunPlaces[index], assets::builtIn(assets::weapon(index)));
         gun->setObjectName(QStringLiteral("imgGun%1").arg(index));
         gun->onClick([this, index] {
             handle([this, index] { m_fight.imgGun_Click(static_cast<int16>(index)); });
@@ -90,7 +110,8 @@ void FightWindow::buildControls() {
                                       LabelControl::Align::Centre);
     lblStart->setObjectName(QStringLiteral("lblStart"));
     lblStart->onClick([this] { handle([this] { m_fight.lblStart_Click(); }); });
-    auto* image1 = new ImageControl(this, {12, 352, 329, 121}, assets::screenPanel());
+    auto* image1 =
+        new ImageControl(this, {12, 352, 329, 121}, assets::builtIn(assets::BuiltIn::ScreenPanel));
     image1->setObjectName(QStringLiteral("Image1"));
     image1->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_lblMessage = new LabelControl(this, {36, 384, 237, 65}, QString(),
@@ -109,7 +130,8 @@ void FightWindow::buildControls() {
     WindowDrag::attach(m_label2);
     named(new ShapeControl(this, {36, 56, 649, 293}), "Shape6");
     named(new ShapeControl(this, {4, 4, 45, 41}), "Shape7");
-    auto* image2 = new ImageControl(this, {8, 8, 37, 33}, assets::gameIcon());
+    auto* image2 =
+        new ImageControl(this, {8, 8, 37, 33}, assets::builtIn(assets::BuiltIn::GameIcon));
     image2->setObjectName(QStringLiteral("Image2"));
     image2->onClick([this] { guarded([this] { Image2_Click(); }); });
 
@@ -143,17 +165,30 @@ void FightWindow::buildControls() {
     m_picArena->setFocus();
 }
 
+void FightWindow::paintEvent(QPaintEvent* event) {
+    if (!m_painted) {
+        m_painted = true;
+        // The window's first picture is on its way to the screen once this paint and its flush
+        // are done: the next turn of the event loop marks it.
+        if (tracing())
+            QTimer::singleShot(0, [] { traceMark("fight-painted"); });
+    }
+    QWidget::paintEvent(event);
+}
+
 void FightWindow::Form_Load() {
     // The fight plays sounds: the output gets ready while the window opens.
     m_forms.sound().prepare();
     m_fight.Form_Load();
     mirror();
+    traceMark("fight-loaded");
 }
 
 void FightWindow::showModeless() {
     show();
     raise();
     activateWindow();
+    traceMark("fight-shown");
 }
 
 void FightWindow::setTitle(const QString& title) {
@@ -203,6 +238,11 @@ bool FightWindow::eventFilter(QObject* watched, QEvent* event) {
         handle([this, code, shift] { m_fight.Form_KeyDown(code, shift); });
     }
     return false; // the control with the focus gets the key as well
+}
+
+void FightWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    m_forms.closedBySystem(this);
 }
 
 } // namespace dustmire

@@ -41,6 +41,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closed by the window system's own means: unloaded, like the game's own ways out do.
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildControls();
@@ -59,6 +62,7 @@ private:
     QPlainTextEdit* m_txtInfoGun = nullptr;
     std::array<ImageControl*, 6> m_imgGun{};
     QString m_shownInfo;
+    bool m_painted = false;
 
     IntervalTimer m_tmrAlien;
     IntervalTimer m_tmrMy;

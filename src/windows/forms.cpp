@@ -66,11 +66,45 @@ void Forms::showFight(const QString& title) {
     fight.showModeless();
 }
 
+void Forms::readAhead(const QString& opponentFile) {
+    if (m_readAhead.isFor(opponentFile) || m_readAhead.isRunning())
+        return;
+    m_readAhead = OpponentReading::start(opponentFile);
+}
+
+OpponentReading Forms::takeReadAhead() {
+    return std::move(m_readAhead);
+}
+
 void Forms::unloadSelection() {
     unload(m_selection);
+    endWhenNoWindowIsLoaded();
 }
 void Forms::unloadMessage() {
     unload(m_message);
+    endWhenNoWindowIsLoaded();
+}
+
+void Forms::closedBySystem(const QWidget* window) {
+    if (m_ending || window == nullptr)
+        return;
+    if (window == m_selection.data())
+        unload(m_selection);
+    else if (window == m_fight.data())
+        unload(m_fight); // its timers go with it
+    else if (window == m_message.data())
+        unload(m_message);
+    else
+        return;
+    endWhenNoWindowIsLoaded();
+}
+
+void Forms::endWhenNoWindowIsLoaded() {
+    if (m_ending || isSelectionLoaded() || isFightLoaded() || isMessageLoaded())
+        return;
+    m_ending = true;
+    m_endPoll.stop();
+    m_quit(0);
 }
 
 bool Forms::isLoadedMessage(const QWidget* window) const {

@@ -50,8 +50,11 @@ public:
 
     void showFight(const QString& title) override;
     void unloadSelection() override;
+    void readAhead(const QString& opponentFile) override;
+    OpponentReading takeReadAhead() override;
     void unloadMessage() override;
     bool isLoadedMessage(const QWidget* window) const override;
+    void closedBySystem(const QWidget* window) override;
 
     // Shows the message window modeless: a fresh one reads msgText; one already open only comes
     // to the front and keeps its text.
@@ -71,6 +74,8 @@ public:
 
 private:
     void unloadAll();
+    // The game ends, with status 0, when its last loaded window has been unloaded.
+    void endWhenNoWindowIsLoaded();
     void waitForEndSound();
 
     SoundOutput& m_sound;
@@ -86,6 +91,7 @@ private:
     qint64 m_endWaitMs = endSoundLimitMs;
     QTimer m_endPoll;
     QElapsedTimer m_endClock;
+    OpponentReading m_readAhead;
 };
 
 } // namespace dustmire

@@ -59,8 +59,7 @@ QString MessageWindow::text() const {
 void MessageWindow::closeEvent(QCloseEvent* event) {
     // Closed by the window system's own means: unloaded, like the button would.
     event->accept();
-    if (!m_forms.isEnding() && m_forms.isLoadedMessage(this))
-        m_forms.unloadMessage();
+    m_forms.closedBySystem(this);
 }
 
 } // namespace dustmire

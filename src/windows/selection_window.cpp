@@ -1,14 +1,16 @@
 // The opponent selection window.
 #include "windows/selection_window.h"
 
-#include "assets/assets.h"
+#include "assets/built_in.h"
 #include "platform/controls.h"
 #include "runtime/int16.h"
 #include "runtime/run_time_error.h"
+#include "runtime/trace.h"
 #include "windows/drag.h"
 #include "windows/event_guard.h"
 #include "windows/window_host.h"
 
+#include <QCloseEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 
@@ -34,7 +36,8 @@ SelectionWindow::SelectionWindow(WindowHost& forms) : m_forms(forms) {
     shape1->setObjectName(QStringLiteral("Shape1"));
     auto* shape2 = new ShapeControl(this, {364, 4, 41, 37});
     shape2->setObjectName(QStringLiteral("Shape2"));
-    auto* image1 = new ImageControl(this, {372, 8, 29, 29}, assets::closeCross());
+    auto* image1 =
+        new ImageControl(this, {372, 8, 29, 29}, assets::builtIn(assets::BuiltIn::CloseCross));
     image1->setObjectName(QStringLiteral("Image1"));
     image1->onClick([this] { guarded([this] { m_forms.endNow(); }); });
 
@@ -43,6 +46,9 @@ SelectionWindow::SelectionWindow(WindowHost& forms) : m_forms(forms) {
     m_lstMonstr->setGeometry(24, 56, 353, 184);
     m_lstMonstr->setFont(gameFont(Face::SansSerif, 16));
     m_lstMonstr->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line of the same font; measuring only the first keeps a catalogue of
+    // very long names quick to show.
+    m_lstMonstr->setUniformItemSizes(true);
     m_lstMonstr->setSortingEnabled(false);
     QPalette palette = m_lstMonstr->palette();
     palette.setColor(QPalette::Base, Qt::black);
@@ -55,6 +61,8 @@ SelectionWindow::SelectionWindow(WindowHost& forms) : m_forms(forms) {
             [this] { guarded([this] { lstMonstr_Click(); }); });
     // As in any list box, only the left button picks a row.
     m_lstMonstr->viewport()->installEventFilter(this);
+    // The pointer resting on a row starts reading that opponent, so that a click finds it read.
+    m_lstMonstr->viewport()->setMouseTracking(true);
 
     label1->takeMouse();
     WindowDrag::attach(label1);
@@ -69,6 +77,13 @@ SelectionWindow::~SelectionWindow() {
 bool SelectionWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_lstMonstr->viewport())
         return false;
+    if (event->type() == QEvent::MouseButtonPress && tracing()) {
+        // The press as the window system stamped it, and when it reached the list.
+        traceMarkAt("click", double(static_cast<QMouseEvent*>(event)->timestamp()));
+        traceMark("click-handled");
+    }
+    if (event->type() == QEvent::MouseMove)
+        readAheadAt(static_cast<QMouseEvent*>(event)->position().toPoint());
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -79,6 +94,13 @@ bool SelectionWindow::eventFilter(QObject* watched, QEvent* event) {
     default:
         return false;
     }
+}
+
+void SelectionWindow::readAheadAt(QPoint position) {
+    const int row = m_lstMonstr->indexAt(position).row();
+    const qsizetype k = qsizetype(row) + 1; // the row's entry, as a click picks it
+    if (row >= 0 && k < qsizetype(m_opponentFiles.size()) && !m_opponentFiles.at(k).isEmpty())
+        m_forms.readAhead(m_opponentFiles.at(k));
 }
 
 void SelectionWindow::Form_Load() {
@@ -110,6 +132,11 @@ void SelectionWindow::lstMonstr_Click() {
         throw;
     }
     m_forms.unloadSelection();
+}
+
+void SelectionWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    m_forms.closedBySystem(this);
 }
 
 } // namespace dustmire

@@ -30,8 +30,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closed by the window system's own means: unloaded, like the game's own ways out do.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Starts reading the opponent of the row at that place of the list, if there is one.
+    void readAheadAt(QPoint position);
+
     WindowHost& m_forms;
     QListWidget* m_lstMonstr = nullptr;
     std::array<QString, catalogueCapacity + 1> m_opponentFiles;

@@ -1,6 +1,7 @@
 // What the game's windows may ask of the window life cycle, without knowing one another.
 #pragma once
 
+#include "fight/opponent_reading.h"
 #include "game/game_state.h"
 #include "game/ports.h"
 
@@ -25,9 +26,18 @@ public:
     // file), sets its title label and shows it modeless.
     virtual void showFight(const QString& title) = 0;
     virtual void unloadSelection() = 0;
+
+    // Reading an opponent ahead of its choice, while the pointer rests on its row: starts one
+    // unless one is under way; the fight window takes it when it is for the chosen file.
+    virtual void readAhead(const QString& opponentFile) = 0;
+    virtual OpponentReading takeReadAhead() = 0;
+
     virtual void unloadMessage() = 0;
     // True when `window` is the message window now loaded (not one already unloaded).
     virtual bool isLoadedMessage(const QWidget* window) const = 0;
+    // The window system closed `window` (Alt+F4, the task bar): it is unloaded, and the game
+    // ends with status 0 when no window is left loaded.
+    virtual void closedBySystem(const QWidget* window) = 0;
 
     // The close pictures: the game ends at once, with status 0.
     virtual void endNow() = 0;

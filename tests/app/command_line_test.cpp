@@ -120,6 +120,8 @@ TEST_F(CommandLine, APackThatIsMissingOrHoldsNoCatalogueIsReportedWith53) {
         {{"../packs/first/notes.txt"},
          "Run-time error 53: File not found: ../packs/first/notes.txt"},
         {{""}, "Run-time error 53: File not found: \"\""},
+        // A name is shown, never obeyed: an escape sequence in it reaches no terminal raw.
+        {{"../packs/\x1b[2Jgone"}, "Run-time error 53: File not found: ../packs/\\x1b[2Jgone"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

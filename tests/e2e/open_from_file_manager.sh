@@ -23,6 +23,10 @@ share=$root/usr/share
 [[ -f $share/mime/packages/org.dustmire.Dustmire.xml ]] || fail "no file type installed"
 desktop-file-validate "$share/applications/org.dustmire.Dustmire.desktop" ||
     fail "the desktop entry is not valid"
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$share/metainfo/org.dustmire.Dustmire.metainfo.xml" >/dev/null ||
+        fail "the AppStream metainfo is not valid"
+fi
 update-mime-database "$share/mime" >/dev/null 2>&1 || fail "update-mime-database refused the type"
 update-desktop-database "$share/applications" || fail "update-desktop-database failed"
 

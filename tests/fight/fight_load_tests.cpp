@@ -54,6 +54,39 @@ TEST_F(FightLoad, ReadsTheOpponentAndItsSheetAndArmsNothingYet) {
     EXPECT_EQ(fight.alienFrameSurface().pixel(1, 1), opponentCell(1, 1));
 }
 
+// A reading begun on a worker thread for another file than the one chosen is left alone.
+TEST_F(FightLoad, TakesAReadingBegunEarlierOnlyForTheChosenFile) {
+    TempCurrentFolder folder;
+    folder.write("rat.txt", workedExample);
+    folder.write("monsters/rat.bmp", bitmapBytes(makeOpponentSheet(64, 80, 4, 2)));
+    folder.write("other.txt", QByteArray(workedExample).replace("=150", "=99"));
+    game.opponentFile = QStringLiteral("rat.txt");
+    fight.startReading(OpponentReading::start(QStringLiteral("other.txt")));
+    fight.Form_Load();
+    EXPECT_EQ(fight.state().alienMaxHealth, 150);
+
+    EXPECT_EQ(fight.alienSheet().width(), 256);
+}
+
+TEST_F(FightLoad, ReadingBegunEarlierFightsWithTheSameSheet) {
+    TempCurrentFolder folder;
+    folder.write("rat.txt", workedExample);
+    folder.write("monsters/rat.bmp", bitmapBytes(makeOpponentSheet(64, 80, 4, 2)));
+    game.opponentFile = QStringLiteral("rat.txt");
+    fight.startReading(OpponentReading::start(game.opponentFile));
+    fight.Form_Load();
+    EXPECT_EQ(fight.state().alienMaxHealth, 150);
+    EXPECT_EQ(fight.alienSheet().size(), QSize(256, 160));
+    fight.imgGun_Click(3);
+    fight.lblStart_Click();
+    for (int i = 0; i < 10; ++i)
+        fight.tmrAlien_Timer();
+    EXPECT_EQ(fight.arena().pixel(fight.state().alienX + 1, 150), opponentCell(1, 0));
+    press(keySpace);
+    fight.tmrPopadan_Timer();
+    EXPECT_EQ(fight.alienFrameSurface().pixel(1, 1), opponentCell(1, 1));
+}
+
 TEST_F(FightLoad, LeadsThroughAFightToTheDeathMessage) {
     TempCurrentFolder folder;
     folder.write("rat.txt", workedExample);
@@ -112,11 +145,16 @@ TEST_P(FightLoadFailure, StopsWithTheFilesError) {
     if (!GetParam().picture.isEmpty())
         folder.write("monsters/rat.bmp", GetParam().picture);
     game.opponentFile = QStringLiteral("rat.txt");
-    try {
-        fight.Form_Load();
-        FAIL() << "no error";
-    } catch (const RunTimeError& error) {
-        EXPECT_EQ(error.number(), GetParam().number) << error.report().toStdString();
+    // Read by the load itself, and on a worker thread begun before it: the same error.
+    for (const bool early : {false, true}) {
+        if (early)
+            fight.startReading(OpponentReading::start(game.opponentFile));
+        try {
+            fight.Form_Load();
+            FAIL() << "no error, early " << early;
+        } catch (const RunTimeError& error) {
+            EXPECT_EQ(error.number(), GetParam().number) << error.report().toStdString();
+        }
     }
 }
 

@@ -135,4 +135,15 @@ inline QByteArray emfWithBoxes(const EmfLayout& layout, const std::vector<Filled
     return out + records;
 }
 
+// An EMF with one more record, as given, right after its header (the header's byte and record
+// counts follow).
+inline QByteArray emfWithRecordAfterHeader(QByteArray emf, const QByteArray& record) {
+    emf.insert(88, record);
+    QByteArray counts;
+    putLittle(counts, quint32(emf.size()), 4);
+    putLittle(counts, quint32(quint8(emf[52]) + 1), 4);
+    emf.replace(48, 8, counts);
+    return emf;
+}
+
 } // namespace dustmire::testing

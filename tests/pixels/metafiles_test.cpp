@@ -1,10 +1,15 @@
 // Metafile sheets: WMF and EMF drawn at their frame's size onto black, through the metafile
 // reader beside the game; broken, cut and oversized ones stop with 481 naming the file.
+#include "pixels/metafile_child.h"
 #include "pixels/metafile_writers.h"
 #include "pixels/pictures.h"
 
 #include "runtime/run_time_error.h"
 #include "temp_folder.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +120,12 @@ std::vector<Sheet> sheets() {
          [] {
              return wmfWithBoxes(WmfLayout{}, inUnits({0, 0}, 1));
          }},
+        // The library sized a buffer by this claim and asked for gigabytes; it is measured.
+        {"claiming_a_giant_record.wmf",
+         [] {
+             QByteArray bytes = wmfWithBoxes(WmfLayout{}, inUnits({0, 0}, 1));
+             return bytes.replace(22 + 12, 4, "unie");
+         }},
     };
 }
 
@@ -141,10 +152,25 @@ TEST(MetafileSheets, BrokenCutAndSizelessOnesAre481NamingTheFile) {
     QByteArray brokenRecords = emf.left(88);
     brokenRecords += QByteArray("\x27\0\0\0\xff\xff\xff\x7f", 8) + QByteArray(200, '\x5a');
     brokenRecords.replace(48, 4, QByteArray("\x30\x01\0\0", 4));
+    // A header whose claim made the library read past its buffer.
+    QByteArray description = emf;
+    description.replace(64, 8, QByteArray("\xf0\0\0\0\0\0\0\0", 8));
     const std::pair<const char*, QByteArray> files[] = {
-        {"cut.wmf", wmf.chopped(8)},       {"cut.emf", emf.chopped(8)},
-        {"header_only.wmf", wmf.left(30)}, {"sizeless.wmf", sizeless},
-        {"no_inches.wmf", noInches},       {"broken_records.emf", brokenRecords},
+        {"description_outside.emf", description},
+        // A brush record too short for its bitmap: libemf2svg read past its buffer.
+        {"short_brush_record.emf",
+         testing::emfWithRecordAfterHeader(emf, QByteArray("\x5d\0\0\0\x0c\0\0\0\x01\0\0\0", 12))},
+        {"bitmap_outside_its_record.emf",
+         testing::emfWithRecordAfterHeader(emf,
+                                           QByteArray("\x5d\0\0\0\x20\0\0\0\x01\0\0\0\0\0\0\0"
+                                                      "\x20\0\0\0\x28\0\0\0\x48\0\0\0\x04\0\0\0",
+                                                      32))},
+        {"cut.wmf", wmf.chopped(8)},
+        {"cut.emf", emf.chopped(8)},
+        {"header_only.wmf", wmf.left(30)},
+        {"sizeless.wmf", sizeless},
+        {"no_inches.wmf", noInches},
+        {"broken_records.emf", brokenRecords},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
@@ -168,6 +194,43 @@ TEST(MetafileSheets, AFrameBeyondTheBudgetIsRefusedFromTheHeader) {
         EXPECT_EQ(error.place().file, name);
         EXPECT_TRUE(error.detail().contains("allows a picture 64 MB"))
             << error.detail().toStdString();
+    }
+}
+
+// A reader that crashes, hangs, says too little or too much, or fails in its own words costs
+// the game nothing but a 481 naming the file, within the reader's time limit.
+TEST(MetafileSheets, AReaderThatMisbehavesGives481AndNeverTakesTheGameDown) {
+    TempCurrentFolder folder;
+    const struct {
+        const char* script;
+        const char* reason;
+    } readers[] = {
+        {"kill -SEGV $$", "failed on this file"},
+        {"exec sleep 30", "took longer than 1.5 s"},
+        {"head -c 100 /dev/zero", "a picture of another size"},
+        {"exec cat /dev/zero", "more pixels than the frame holds"},
+        {"echo 'first line' >&2; echo 'the reason' >&2; exit 2", "the reason"},
+    };
+    const QByteArray wmf = wmfWithBoxes(WmfLayout{}, inUnits({0, 0}, 1));
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.script);
+        const QString program = folder.path() + QStringLiteral("/reader.sh");
+        folder.write(QStringLiteral("reader.sh"), QByteArray("#!/bin/sh\n") + reader.script + "\n");
+        QFile(program).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        QBuffer file;
+        file.setData(wmf);
+        file.open(QIODevice::ReadOnly);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            loadMetafileWith(program, file, QStringLiteral("monsters\\rat.wmf"));
+            ADD_FAILURE() << "loaded";
+        } catch (const RunTimeError& error) {
+            EXPECT_EQ(error.number(), ErrorNumber::InvalidPicture);
+            EXPECT_EQ(error.place().file, "monsters\\rat.wmf");
+            EXPECT_TRUE(error.detail().contains(reader.reason)) << error.detail().toStdString();
+        }
+        EXPECT_LT(clock.elapsed(), 15000); // killed long before the sleeping reader would end
     }
 }
 

@@ -2,8 +2,10 @@
 #include "game_fixture.h"
 
 #include "runtime/fatal.h"
+#include "windows/fight_window.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 namespace dustmire::testing {
 
@@ -15,6 +17,19 @@ GameTest::GameTest() {
 GameTest::~GameTest() {
     setFatalExit(nullptr);
     settle();
+}
+
+FightWindow& GameTest::openFight() {
+    forms.game().opponentFile = QStringLiteral("alien1.txt");
+    FightWindow& fight = forms.frmFight();
+    fight.showModeless();
+    return fight;
+}
+
+void GameTest::click(QWidget& window, const char* name) {
+    auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(control, nullptr) << name;
+    QTest::mouseClick(control, Qt::LeftButton);
 }
 
 void GameTest::settle() {

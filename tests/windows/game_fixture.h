@@ -8,10 +8,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+namespace dustmire {
+class FightWindow;
+}
 
 namespace dustmire::testing {
 
@@ -43,6 +48,11 @@ protected:
 
     // Lets deferred deletions (unloaded windows) happen.
     static void settle();
+
+    // Loads the fight window against the pack's first opponent and shows it.
+    FightWindow& openFight();
+    // Clicks the control of `window` with that object name.
+    static void click(QWidget& window, const char* name);
 
     GameFolder folder;
     RecordingSound sound;

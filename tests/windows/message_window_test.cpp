@@ -16,6 +16,10 @@ const QString infoNote =
 
 class MessageWindowTest : public GameTest {
 protected:
+    // A message always has the fight window behind it: with no window left loaded after its
+    // button, the game would end.
+    MessageWindowTest() { openFight(); }
+
     void showMessage(const QString& text, const QString& button) {
         forms.game().msgText = text;
         forms.game().msgButton = button;
@@ -26,19 +30,6 @@ protected:
         auto* button = forms.frmMessage().findChild<LabelControl*>(QStringLiteral("Label2"));
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    FightWindow& openFight() {
-        forms.game().opponentFile = QStringLiteral("alien1.txt");
-        FightWindow& fight = forms.frmFight();
-        fight.showModeless();
-        return fight;
-    }
-
-    static void click(QWidget& window, const char* name) {
-        auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
-        ASSERT_NE(control, nullptr) << name;
-        QTest::mouseClick(control, Qt::LeftButton);
     }
 };
 

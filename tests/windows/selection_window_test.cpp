@@ -63,6 +63,24 @@ TEST_F(SelectionWindowTest, AClickOnARowLoadsTheFightWithItsTitleAndUnloadsTheSe
     EXPECT_TRUE(quits.empty());
 }
 
+// The pointer resting on a row reads that opponent ahead; the click on it takes that reading.
+TEST_F(SelectionWindowTest, ThePointerOnARowReadsItsOpponentAheadOfTheClick) {
+    QListWidget* list = openSelection().lstMonstr();
+    QTest::mouseMove(list->viewport(), rowCentre(list, 1));
+    QTest::qWait(20);
+    OpponentReading reading = forms.takeReadAhead();
+    ASSERT_TRUE(reading.isFor(QStringLiteral("monstr2.txt")));
+    EXPECT_EQ(reading.take().data.speed, 30);
+
+    QTest::mouseMove(list->viewport(), rowCentre(list, 1) + QPoint(0, 1));
+    QTest::qWait(20);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 1));
+    ASSERT_TRUE(forms.isFightLoaded());
+    EXPECT_EQ(forms.frmFight().fight().state().alienMaxHealth, 90);
+    EXPECT_FALSE(forms.takeReadAhead().isFor(QStringLiteral("monstr2.txt")))
+        << "the fight window has taken the reading";
+}
+
 TEST_F(SelectionWindowTest, TheRightAndMiddleButtonsPickNoRow) {
     QListWidget* list = openSelection().lstMonstr();
     for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {

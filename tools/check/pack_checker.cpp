@@ -245,7 +245,9 @@ void Checker::checkSheet(const QString& dataFile, const QString& picture, const 
         add(dataFile, 0, QStringLiteral("item 6"),
             QStringLiteral("sprite sheet \"%1\" cannot be loaded: %2")
                 .arg(picture, describe(error)),
-            QStringLiteral("name an existing BMP, GIF, JPEG, PNG or ICO picture"));
+            QStringLiteral(
+                "name an existing BMP, GIF, JPEG, PNG, ICO, WMF or EMF picture within the "
+                "picture budget"));
         return;
     }
     if (!sizesValid)

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# From the click on a list row to the fight window's first paint, on the real game under a
+# private Xvfb with the bundled pack's 120 x 110 PNG opponent (the mutant, third row): median of
+# 10 starts, for a pointer that rests 300 ms on the row before the click (as a player's does;
+# the game reads the opponent ahead meanwhile) and for one that arrives with the click. The game marks the times itself (DUSTMIRE_TRACE): the press as the X server stamped
+# it, and the turn of the event loop after the fight window's first paint and flush.
+# Usage: bench/fight_window_at_once.sh [build-dir] [starts]   (needs Xvfb and xdotool)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+starts=${2:-10}
+game=$build/bin/dustmire
+[[ -x $game ]] || { echo "build the target dustmire first" >&2; exit 1; }
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+export DISPLAY=:$(head -n1 "$work/display")
+unset PULSE_SERVER
+export QT_QPA_PLATFORM=xcb
+mkdir "$work/away" # no catalogue here: the game plays its bundled pack
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# One start: wait for the selection window, click the mutant's row, wait for the fight window's
+# paint; prints "<from the X press> <from the press reaching the list>" in milliseconds. $1 is
+# how long the pointer rests on the row before the click, in seconds (0: it arrives with it).
+one_start() {
+    local trace=$work/trace pid id geometry x y
+    : >"$trace"
+    (cd "$work/away" && DUSTMIRE_TRACE=$trace exec "$game") >/dev/null 2>&1 &
+    pid=$!
+    id=
+    for _ in $(seq 1000); do
+        id=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n1 || true)
+        [[ -n $id ]] && break
+        sleep 0.02
+    done
+    [[ -n $id ]] || { echo "no selection window" >&2; kill "$pid" 2>/dev/null; return 1; }
+    sleep 0.3 # let it settle, as a player looks before clicking
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    x=$((X + 80)) y=$((Y + 56 + 48))
+    if [[ $1 == 0 ]]; then
+        xdotool mousemove "$x" "$y" click 1
+    else
+        xdotool mousemove "$x" "$y"
+        sleep "$1"
+        xdotool click 1
+    fi
+    for _ in $(seq 1000); do
+        grep -q ' fight-painted$' "$trace" && break
+        sleep 0.01
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    [[ -n ${TRACE_STEPS:-} ]] && awk '!t { t = $1 } { printf "%8.1f %s\n", $1 - t, $2 }' "$trace" >&2
+    awk '$2 == "click" && !c { c = $1 } $2 == "click-handled" && !h { h = $1 }
+         $2 == "fight-painted" && !p { p = $1 }
+         END { if (!p || !h) exit 1; printf "%.1f %.1f\n", (c > h - 1000 && c <= h) ? p - c : p - h, p - h }' "$trace" ||
+        { echo "no fight window paint" >&2; return 1; }
+}
+
+one_start 0.3 >/dev/null # warm the caches
+for rest in 0.3 0; do
+    from_press=() from_handled=()
+    for _ in $(seq "$starts"); do
+        read -r a b < <(one_start "$rest")
+        from_press+=("$a") from_handled+=("$b")
+    done
+    echo "pointer resting ${rest} s: click on the mutant's row to the fight window's first paint," \
+        "median of $starts: $(printf '%s\n' "${from_press[@]}" | median) ms from the X server's press" \
+        "($(printf '%s\n' "${from_handled[@]}" | median) ms from the press reaching the list); goal under 40 ms"
+    echo "  from the press: ${from_press[*]}"
+    echo "  load: $(cat /proc/loadavg)"
+done

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Ticks on time: the real fight window under a private Xvfb, an opponent walking for 10 s at each
+# of the speeds 25, 35, 60 and 120 ms, the game marking every tick (DUSTMIRE_TRACE). Reports the
+# median and 95th percentile of the intervals, the ticks in 10 s against 10000 / speed, and the
+# game's CPU time as a share of one core; then the same for the player's firing animation
+# (100 ms, five ticks a shot, a shot every 0.6 s). The start label is clicked again every 4 s,
+# which puts the opponent back at the right edge without touching the timer's rhythm.
+# Usage: bench/ticks_on_time.sh [build-dir] [seconds]   (needs Xvfb, xdotool, ImageMagick, python3)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+seconds=${2:-10}
+game=$build/bin/dustmire
+[[ -x $game ]] || { echo "build the target dustmire first" >&2; exit 1; }
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+export DISPLAY=:$(head -n1 "$work/display")
+unset PULSE_SERVER
+export QT_QPA_PLATFORM=xcb
+
+# A pack of one 64 x 80 opponent walking at the given speed; no sound files.
+make_pack() {
+    local pack=$work/pack$1
+    mkdir -p "$pack"
+    printf 'Bench,bench.txt\r\n' >"$pack/Vop_main.ini"
+    printf 'Width    =64\r\nHeight   =80\r\nSpeed    =%s\r\nFrames   =4\r\nHealth   =150\r\nPicture  =sheet.bmp\r\n' "$1" >"$pack/bench.txt"
+    convert -size 256x960 xc:black -fill red -draw 'rectangle 4,4 59,75' \
+        -fill orange -draw 'rectangle 68,4 123,75' "BMP3:$pack/sheet.bmp"
+    echo "$pack"
+}
+
+window_at() {
+    local id geometry
+    for _ in $(seq 300); do
+        for id in $(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null); do
+            geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
+            eval "$geometry"
+            [[ "${WIDTH}x${HEIGHT}" == "$1" ]] && { echo "$X $Y"; return 0; }
+        done
+        sleep 0.05
+    done
+    return 1
+}
+click() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool click 1; }
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# One run: $1 speed, $2 "alien" or "player"; prints the statistics line.
+run() {
+    local pack trace=$work/trace.$1.$2 pid sx sy fx fy before after t0
+    pack=$(make_pack "$1")
+    : >"$trace"
+    (cd "$pack" && DUSTMIRE_TRACE=$trace exec "$game") >/dev/null 2>&1 &
+    pid=$!
+    read -r sx sy < <(window_at 413x286)
+    click $((sx + 80)) $((sy + 66))
+    read -r fx fy < <(window_at 725x541)
+    click $((fx + 48)) $((fy + 510)) # the first weapon
+    before=$(cpu_ticks "$pid")
+    t0=$(date +%s.%N)
+    if [[ $2 == alien ]]; then
+        click $((fx + 632)) $((fy + 514)) # СТАРТ
+        xdotool mousemove 5 5
+        local next=4
+        while awk -v a="$(date +%s.%N)" -v b="$t0" -v s="$seconds" 'BEGIN { exit !(a - b < s + 0.3) }'; do
+            if awk -v a="$(date +%s.%N)" -v b="$t0" -v n="$next" 'BEGIN { exit !(a - b >= n) }'; then
+                xdotool mousemove $((fx + 632)) $((fy + 514)) click 1 mousemove 5 5
+                next=$((next + 4))
+            fi
+            sleep 0.1
+        done
+    else
+        click $((fx + 300)) $((fy + 200)) # focus on the arena
+        xdotool mousemove 5 5
+        while awk -v a="$(date +%s.%N)" -v b="$t0" -v s="$seconds" 'BEGIN { exit !(a - b < s) }'; do
+            xdotool key space
+            sleep 0.6
+        done
+    fi
+    after=$(cpu_ticks "$pid")
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    python3 - "$trace" "$1" "$2" "$seconds" $((after - before)) "$(getconf CLK_TCK)" <<'PY'
+import statistics, sys
+path, speed, who, seconds, cpu, hz = sys.argv[1], float(sys.argv[2]), sys.argv[3], float(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6])
+mark = "tmrAlien" if who == "alien" else "tmrMy"
+times = [float(l.split()[0]) for l in open(path) if l.split()[1:] == [mark]]
+if who == "player":
+    speed = 100.0
+    # Intervals inside each shot's five ticks; a new shot starts a new rhythm.
+    gaps = [b - a for a, b in zip(times, times[1:]) if b - a < 150]
+else:
+    times = [t for t in times if t - times[0] <= seconds * 1000 + 0.5 * speed] if times else []
+    gaps = [b - a for a, b in zip(times, times[1:])]
+if len(gaps) < 5:
+    print(f"{who} {speed:.0f} ms: too few ticks ({len(times)})"); sys.exit(0)
+gaps.sort()
+median = statistics.median(gaps)
+p95 = gaps[min(len(gaps) - 1, int(0.95 * len(gaps)))]
+worst = gaps[-1]
+share = cpu * 100.0 / hz / seconds
+line = f"{who:6} {speed:4.0f} ms: median {median:7.2f} ms (|d| {abs(median - speed):.2f}, goal 0.5), " \
+       f"p95 {p95:7.2f} (+{p95 - speed:.2f}, goal 2), worst {worst:7.2f}, CPU {share:.2f} % of a core (goal 2)"
+if who == "alien":
+    in_window = sum(1 for t in times if t - times[0] < seconds * 1000)
+    line += f", ticks in {seconds:.0f} s {in_window} (expected {seconds * 1000 / speed:.0f} +- 1)"
+print(line)
+PY
+}
+
+echo "load before: $(cat /proc/loadavg)"
+for speed in 25 35 60 120; do run "$speed" alien; done
+run 100 player
+echo "load after: $(cat /proc/loadavg)"

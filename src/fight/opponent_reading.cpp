@@ -1,0 +1,47 @@
+// Reading the opponent's file and sheet on a worker thread.
+#include "fight/opponent_reading.h"
+
+#include "pixels/pictures.h"
+
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
+namespace dustmire {
+
+ReadOpponent readOpponent(const QString& opponentFile) {
+    ReadOpponent read;
+    read.data = readOpponentFile(opponentFile);
+    read.sheet = loadPicture(read.data.picturePath);
+    read.runs = SheetRuns(read.sheet, read.data.width, read.data.height);
+    return read;
+}
+
+OpponentReading OpponentReading::start(const QString& opponentFile) {
+    limitPictureMemory();
+    auto promise = std::make_shared<std::promise<ReadOpponent>>();
+    OpponentReading reading;
+    reading.m_file = opponentFile;
+    reading.m_result = promise->get_future();
+    reading.m_finished = std::make_shared<std::atomic<bool>>(false);
+    QThreadPool::globalInstance()->start([promise, opponentFile, finished = reading.m_finished] {
+        try {
+            promise->set_value(readOpponent(opponentFile));
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+        finished->store(true);
+    });
+    return reading;
+}
+
+bool OpponentReading::isRunning() const {
+    return m_result.valid() && m_finished && !m_finished->load();
+}
+
+ReadOpponent OpponentReading::take() {
+    return m_result.get();
+}
+
+} // namespace dustmire
