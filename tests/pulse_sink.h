@@ -71,9 +71,10 @@ double rms(const std::vector<std::int16_t>& samples, Span span);
 // The sounding samples of a span, its pauses cut out.
 std::vector<std::int16_t> soundingOnly(const std::vector<std::int16_t>& samples, Span span);
 
-// The highest normalised correlation of the first `length` samples of `expected` against
-// `heard` shifted by up to `slack` samples either way.
+// The highest normalised correlation of `length` samples of `expected` from `from` against
+// `heard` from `from` shifted by up to `slack` samples either way.
 double bestCorrelation(const std::vector<std::int16_t>& heard,
-                       const std::vector<std::int16_t>& expected, size_t length, int slack);
+                       const std::vector<std::int16_t>& expected, size_t from, size_t length,
+                       int slack);
 
 } // namespace dustmire::testing
