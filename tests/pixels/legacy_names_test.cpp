@@ -4,18 +4,15 @@
 #include "pixels/metafile_writers.h"
 #include "pixels/pictures.h"
 
+#include "raw_files.h"
 #include "runtime/cp1251.h"
 #include "temp_folder.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace dustmire {
 namespace {
@@ -49,15 +46,6 @@ QByteArray oldBitmap() {
     return bmp;
 }
 
-void writeRaw(const QByteArray& path, const QByteArray& bytes) {
-    for (qsizetype slash = path.indexOf('/'); slash > 0; slash = path.indexOf('/', slash + 1))
-        ::mkdir(path.left(slash).constData(), 0700);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
-    ::close(fd);
-}
-
 TEST(LegacyNames, EveryKindOfSheetLoadsFromAFolderNamedInCodePage1251) {
     const struct {
         const char* route;
@@ -79,14 +67,13 @@ TEST(LegacyNames, EveryKindOfSheetLoadsFromAFolderNamedInCodePage1251) {
         testing::TempCurrentFolder folder;
         QString onDisk = c.name;
         onDisk.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        writeRaw(encodeCp1251(onDisk), c.bytes);
+        testing::writeRaw(encodeCp1251(onDisk), c.bytes);
         // Another letter case, as a data file of that era may give it.
         const Surface sheet = loadPicture(c.name.toUpper());
         ASSERT_EQ(sheet.size(), c.size);
         EXPECT_EQ(sheet.image().pixel(c.redAt), red);
         EXPECT_EQ(sheet.image().pixel(0, 0), black);
-        std::error_code ignored;
-        std::filesystem::remove_all(encodeCp1251(QStringLiteral("Монстры")).toStdString(), ignored);
+        testing::emptyRawFolder(QFile::encodeName(folder.path()));
     }
 }
 

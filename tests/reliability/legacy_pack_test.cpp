@@ -2,6 +2,7 @@
 // conversion: the folder's own name and the names of its files are code page 1251 bytes, which
 // are no UTF-8. Started in that folder or given it on the command line, the game lists the
 // pack's opponents and loads the one chosen, its data file and sheet found by those bytes.
+#include "raw_files.h"
 #include "runtime/cp1251.h"
 
 #include <QBuffer>
@@ -14,24 +15,14 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <filesystem>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 using namespace dustmire;
+using dustmire::testing::writeRaw;
 
 namespace {
-
-void writeRaw(const QByteArray& path, const QByteArray& bytes) {
-    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
-        ::mkdir(path.left(slash).constData(), 0700);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-    ::close(fd);
-}
 
 QByteArray sheet() {
     QImage image(10, 10, QImage::Format_RGB32);
@@ -128,10 +119,7 @@ protected:
         writeRaw(pack + '/' + encodeCp1251(QStringLiteral("Звери/Крыса.png")), sheet());
         writeRaw(root + '/' + encodeCp1251(QStringLiteral("Пустая/readme.txt")), "none\r\n");
     }
-    ~LegacyPack() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root.toStdString(), ignored);
-    }
+    ~LegacyPack() override { dustmire::testing::emptyRawFolder(root); }
 
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path());

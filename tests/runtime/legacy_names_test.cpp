@@ -1,5 +1,6 @@
 // Files whose names on disk are no UTF-8: the bytes of a pack made on Windows of old (code page
 // 1251) or packed by a DOS-era archiver (code page 866), unpacked here without conversion.
+#include "raw_files.h"
 #include "runtime/cp1251.h"
 #include "runtime/cp866.h"
 #include "runtime/data_folder.h"
@@ -12,25 +13,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <filesystem>
 #include <iconv.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dustmire {
 namespace {
 
+using testing::writeRaw;
+
 // A fresh current folder, emptied by its bytes at the end: Qt's own removal goes by text, which
 // cannot name what these tests write.
 class TempCurrentFolder : public testing::TempCurrentFolder {
 public:
-    ~TempCurrentFolder() {
-        std::error_code ignored;
-        for (const auto& entry :
-             std::filesystem::directory_iterator(QFile::encodeName(path()).toStdString(), ignored))
-            std::filesystem::remove_all(entry.path(), ignored);
-    }
+    ~TempCurrentFolder() { testing::emptyRawFolder(QFile::encodeName(path())); }
 };
 
 // The text in code page 866, through the system's converter.
@@ -51,17 +46,6 @@ QByteArray cp866(const QString& text) {
 
 QByteArray cp1251(const QString& text) {
     return encodeCp1251(text);
-}
-
-// Writes a file at a path given as bytes, relative to the current folder; the folders on the
-// way are made first. Only POSIX calls: Qt's paths are text and would not keep the bytes.
-void writeRaw(const QByteArray& path, const QByteArray& bytes) {
-    for (qsizetype slash = path.indexOf('/'); slash > 0; slash = path.indexOf('/', slash + 1))
-        ::mkdir(path.left(slash).constData(), 0700);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0) << path.toHex().constData();
-    ASSERT_EQ(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
-    ::close(fd);
 }
 
 TEST(CodePage866, DecodesEveryByteAsTheSystemConverterDoes) {
