@@ -20,6 +20,11 @@ constexpr quint32 colourBits = 0x00ffffffu; // red, green and blue; all 0 is tra
 // A run costs about as much to start as this many pixels of drawMasked's per-pixel test; a cell
 // with more runs than its area allows at that price is drawn with drawMasked.
 constexpr int pixelsPerRun = 12;
+// Up to this width drawMasked's rows take a fixed few vector blocks, which the processor
+// predicts perfectly; spans of varied length cost a mispredicted branch a row and lose.
+constexpr int narrowCell = 64;
+// The runs pay when the rows' spans cover at most this share of the cell's vector blocks.
+constexpr double spanShare = 0.8;
 
 const quint32* row(const Surface& surface, int y) {
     return reinterpret_cast<const quint32*>(surface.image().constScanLine(y));
@@ -27,7 +32,7 @@ const quint32* row(const Surface& surface, int y) {
 
 } // namespace
 
-SheetRuns::SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Scattered scattered) {
+SheetRuns::SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Keep keep) {
     if (cellWidth <= 0 || cellHeight <= 0)
         return;
     m_cellWidth = cellWidth;
@@ -38,16 +43,13 @@ SheetRuns::SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Scatte
     m_cells.resize(cells);
     m_rowStartAt.resize(cells);
     m_runsAt.resize(cells);
-    const size_t budget = scattered == Scattered::KeepRuns
-                              ? size_t(-1)
-                              : size_t(cellWidth) * size_t(cellHeight) / pixelsPerRun + 1;
     for (int r = 0; r < m_rows; ++r) {
         for (int c = 0; c < m_columns; ++c) {
             const size_t index = size_t(r) * size_t(m_columns) + size_t(c);
             const size_t rowStartsBefore = m_rowStarts.size(), runsBefore = m_runs.size();
             m_rowStartAt[index] = rowStartsBefore;
             m_runsAt[index] = runsBefore;
-            if (addCell(sheet, c * cellWidth, r * cellHeight, budget)) {
+            if (addCell(sheet, c * cellWidth, r * cellHeight, keep)) {
                 m_cells[index].width = cellWidth;
                 m_cells[index].height = cellHeight;
             } else {
@@ -69,8 +71,14 @@ SheetRuns::SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Scatte
     m_runsAt = {};
 }
 
-bool SheetRuns::addCell(const Surface& sheet, int left, int top, size_t budget) {
+bool SheetRuns::addCell(const Surface& sheet, int left, int top, Keep keep) {
+    if (keep == Keep::WhenFaster && m_cellWidth <= narrowCell)
+        return false;
     const size_t firstRun = m_runs.size();
+    const size_t budget = keep == Keep::Always
+                              ? size_t(-1)
+                              : size_t(m_cellWidth) * size_t(m_cellHeight) / pixelsPerRun + 1;
+    long long spanBlocks = 0;
     for (int y = 0; y < m_cellHeight; ++y) {
         m_rowStarts.push_back(int(m_runs.size() - firstRun));
         const quint32* line = row(sheet, top + y) + left;
@@ -87,9 +95,17 @@ bool SheetRuns::addCell(const Surface& sheet, int left, int top, size_t budget) 
             if (m_runs.size() - firstRun > budget)
                 return false;
         }
+        const int rowFirst = m_rowStarts.back();
+        const int rowEnd = int(m_runs.size() - firstRun);
+        if (rowEnd > rowFirst) {
+            const PixelRun& a = m_runs[firstRun + size_t(rowFirst)];
+            const PixelRun& b = m_runs[firstRun + size_t(rowEnd) - 1];
+            spanBlocks += (b.x + b.length - a.x + 15) / 16;
+        }
     }
     m_rowStarts.push_back(int(m_runs.size() - firstRun));
-    return true;
+    const long long cellBlocks = (long long)m_cellHeight * ((m_cellWidth + 15) / 16);
+    return keep == Keep::Always || double(spanBlocks) <= spanShare * double(cellBlocks);
 }
 
 const CellRuns* SheetRuns::cell(int column, int row) const {
@@ -136,23 +152,52 @@ void drawRunsPlain(const RunsDraw& r) {
 __attribute__((target("avx512f"))) void drawRunsAvx512(const RunsDraw& r) {
     const __m512i colour = _mm512_set1_epi32(int(colourBits));
     const __m512i alpha = _mm512_set1_epi32(int(opaque));
-    for (int y = r.y0; y < r.y1; ++y) {
-        const int first = r.runs.rowStart[y], last = r.runs.rowStart[y + 1] - 1;
+    // Everything in locals: the stores go through pixel pointers, which the compiler must
+    // otherwise assume may change the description's fields.
+    quint32* const dBase = r.d;
+    const quint32* const sBase = r.s;
+    const int* const rowStart = r.runs.rowStart;
+    const PixelRun* const runs = r.runs.runs;
+    const qsizetype dStride = r.dStride, sStride = r.sStride;
+    const int x0 = r.x0, x1 = r.x1, y1 = r.y1;
+    qsizetype dAt = r.dAt + r.y0 * dStride, sAt = r.sAt + r.y0 * sStride;
+    for (int y = r.y0; y < y1; ++y, dAt += dStride, sAt += sStride) {
+        const int first = rowStart[y], last = rowStart[y + 1] - 1;
         if (last < first)
             continue;
-        int x = std::max(r.runs.runs[first].x, r.x0);
-        const int to = std::min(r.runs.runs[last].x + r.runs.runs[last].length, r.x1);
-        quint32* d = r.d + (r.dAt + y * r.dStride);
-        const quint32* s = r.s + (r.sAt + y * r.sStride);
-        for (; x + 16 <= to; x += 16) {
-            const __m512i pixels = _mm512_loadu_si512(s + x);
-            _mm512_mask_storeu_epi32(d + x, _mm512_test_epi32_mask(pixels, colour),
+        int x = std::max(runs[first].x, x0);
+        const int to = std::min(runs[last].x + runs[last].length, x1);
+        if (x >= to)
+            continue;
+        quint32* d = dBase + (dAt + x);
+        const quint32* s = sBase + (sAt + x);
+        int n = to - x;
+        if (n > 32) {
+            // A long span first fills up to the destination's next 64-byte boundary, so that its
+            // whole blocks store aligned: an unaligned block spans two cache lines.
+            const int head = int((-reinterpret_cast<quintptr>(d) >> 2) & 15);
+            const auto lead = static_cast<__mmask16>((1u << head) - 1);
+            const __m512i pixels = _mm512_maskz_loadu_epi32(lead, s);
+            _mm512_mask_storeu_epi32(d, _mm512_mask_test_epi32_mask(lead, pixels, colour),
+                                     _mm512_or_si512(pixels, alpha));
+            d += head;
+            s += head;
+            n -= head;
+            for (; n >= 16; n -= 16, d += 16, s += 16) {
+                const __m512i block = _mm512_loadu_si512(s);
+                _mm512_mask_store_epi32(d, _mm512_test_epi32_mask(block, colour),
+                                        _mm512_or_si512(block, alpha));
+            }
+        }
+        for (; n >= 16; n -= 16, d += 16, s += 16) {
+            const __m512i pixels = _mm512_loadu_si512(s);
+            _mm512_mask_storeu_epi32(d, _mm512_test_epi32_mask(pixels, colour),
                                      _mm512_or_si512(pixels, alpha));
         }
-        if (x < to) {
-            const auto rest = static_cast<__mmask16>((1u << (to - x)) - 1);
-            const __m512i pixels = _mm512_maskz_loadu_epi32(rest, s + x);
-            _mm512_mask_storeu_epi32(d + x, _mm512_mask_test_epi32_mask(rest, pixels, colour),
+        if (n > 0) {
+            const auto rest = static_cast<__mmask16>((1u << n) - 1);
+            const __m512i pixels = _mm512_maskz_loadu_epi32(rest, s);
+            _mm512_mask_storeu_epi32(d, _mm512_mask_test_epi32_mask(rest, pixels, colour),
                                      _mm512_or_si512(pixels, alpha));
         }
     }

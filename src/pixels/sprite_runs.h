@@ -25,16 +25,16 @@ struct CellRuns {
 
 // The runs of every cell of a sheet cut into a grid of equal cells from its top-left corner,
 // found once when the sheet is loaded. A cell gets no runs (it is drawn with drawMasked) when it
-// does not lie whole inside the sheet, or when its opaque pixels are so scattered that testing
-// each pixel is quicker than following the runs.
+// does not lie whole inside the sheet, or when drawMasked draws it about as fast: its opaque
+// pixels are scattered, it is narrow (up to 64 pixels drawMasked's row is four vector blocks
+// with no branch), or its rows' spans of runs leave out too little of its width.
 class SheetRuns {
 public:
-    // Whether a cell of scattered pixels keeps its runs all the same (for tests of the drawing).
-    enum class Scattered { DrawMasked, KeepRuns };
+    // Whether a cell keeps its runs only where they draw faster, or always (for tests).
+    enum class Keep { WhenFaster, Always };
 
     SheetRuns() = default;
-    SheetRuns(const Surface& sheet, int cellWidth, int cellHeight,
-              Scattered scattered = Scattered::DrawMasked);
+    SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Keep keep = Keep::WhenFaster);
     // The cells point into the tables, which a move keeps and a copy would not.
     SheetRuns(SheetRuns&&) = default;
     SheetRuns& operator=(SheetRuns&&) = default;
@@ -48,7 +48,7 @@ public:
     int rows() const { return m_rows; }
 
 private:
-    bool addCell(const Surface& sheet, int left, int top, size_t budget);
+    bool addCell(const Surface& sheet, int left, int top, Keep keep);
 
     int m_columns = 0;
     int m_rows = 0;

@@ -92,13 +92,14 @@ void WavPlayer::play(const QString& fileName) {
     } catch (const RunTimeError&) {
         path.native.clear();
     }
-    audio::SoundModule* output = module();
     if (path.native.isEmpty() || !header.playable()) {
-        if (output)
-            output->play(nullptr, 0); // stops the sound playing
+        // The sound playing stops, as for any new sound; a module not loaded plays nothing.
+        if (m_loaded && m_loaded->module)
+            m_loaded->module->play(nullptr, 0);
         beep();
         return;
     }
+    audio::SoundModule* output = module();
     if (!output || !output->hasOutput())
         return; // no module, no device or no sound server: the game goes on in silence
     // A block codec's sound ends where its fact chunk says, not with its last block; the limits

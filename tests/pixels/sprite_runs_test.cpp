@@ -132,7 +132,7 @@ protected:
 TEST_P(RunsLoops, DrawLikeDrawMaskedForEverySpriteAndPlace) {
     for (const SpriteCase& c : spriteCases) {
         const Surface frame = sprite(c);
-        const SheetRuns runs(frame, c.width, c.height, SheetRuns::Scattered::KeepRuns);
+        const SheetRuns runs(frame, c.width, c.height, SheetRuns::Keep::Always);
         ASSERT_NE(runs.cell(0, 0), nullptr) << c.name;
         std::vector<Position> places = positions(c.width, c.height);
         for (const Position& place : places) {
@@ -170,7 +170,7 @@ TEST(SpriteRuns, EveryWholeCellOfASheetDrawsItsFrame) {
     for (int y = 0; y < sheet.height(); ++y)
         for (int x = 0; x < sheet.width(); ++x)
             poke(sheet, x, y, figure.pixel(x % w, y % h, w, h, state));
-    const SheetRuns runs(sheet, w, h);
+    const SheetRuns runs(sheet, w, h, SheetRuns::Keep::Always);
     EXPECT_EQ(runs.columns(), 3);
     EXPECT_EQ(runs.rows(), 2);
     for (int row = 0; row < 2; ++row) {
@@ -191,24 +191,32 @@ TEST(SpriteRuns, EveryWholeCellOfASheetDrawsItsFrame) {
     }
 }
 
-TEST(SpriteRuns, CellsOutsideTheSheetOrOfScatteredPixelsHaveNone) {
+TEST(SpriteRuns, CellsOutsideTheSheetOrDrawnFasterMaskedHaveNone) {
     const Surface noise = sprite(spriteCases[1]);
     EXPECT_EQ(SheetRuns(noise, noise.width(), noise.height()).cell(0, 0), nullptr)
         << "a cell of scattered pixels draws faster with drawMasked";
-    EXPECT_NE(
-        SheetRuns(noise, noise.width(), noise.height(), SheetRuns::Scattered::KeepRuns).cell(0, 0),
-        nullptr);
+    // A wide figure on black keeps its runs; the same figure narrow, or a wide solid block
+    // whose spans are the whole width, does not.
+    const SpriteCase wide{"wide figure", 120, 110, spriteCases[0].pixel};
+    EXPECT_NE(SheetRuns(sprite(wide), 120, 110).cell(0, 0), nullptr);
+    const Surface narrow = sprite(spriteCases[0]);
+    EXPECT_EQ(SheetRuns(narrow, narrow.width(), narrow.height()).cell(0, 0), nullptr);
+    const SpriteCase block{"wide block", 120, 30, spriteCases[2].pixel};
+    EXPECT_EQ(SheetRuns(sprite(block), 120, 30).cell(0, 0), nullptr);
+    EXPECT_NE(SheetRuns(noise, noise.width(), noise.height(), SheetRuns::Keep::Always).cell(0, 0),
+              nullptr);
 
     const Surface solid = sprite(spriteCases[2]); // 19 x 11
-    const SheetRuns runs(solid, 10, 5);
+    const SheetRuns runs(solid, 10, 5, SheetRuns::Keep::Always);
     EXPECT_NE(runs.cell(0, 0), nullptr);
     EXPECT_NE(runs.cell(0, 1), nullptr);
     EXPECT_EQ(runs.cell(1, 0), nullptr) << "column 1 holds only 9 of 10 pixels";
     EXPECT_EQ(runs.cell(0, 2), nullptr) << "row 2 holds only 1 of 5 rows";
     EXPECT_EQ(runs.cell(-1, 0), nullptr);
     EXPECT_EQ(runs.cell(0, -1), nullptr);
-    EXPECT_EQ(SheetRuns(solid, 0, 5).cell(0, 0), nullptr);
-    EXPECT_EQ(SheetRuns(solid, 20, 5).cell(0, 0), nullptr) << "wider than the sheet";
+    EXPECT_EQ(SheetRuns(solid, 0, 5, SheetRuns::Keep::Always).cell(0, 0), nullptr);
+    EXPECT_EQ(SheetRuns(solid, 20, 5, SheetRuns::Keep::Always).cell(0, 0), nullptr)
+        << "wider than the sheet";
     EXPECT_EQ(SheetRuns().cell(0, 0), nullptr);
 }
 
@@ -217,7 +225,7 @@ TEST(SpriteRuns, DrawOntoTheSameSurfaceAsFromASnapshot) {
     Surface masked = sprite(spriteCases[0]);
     Surface byRuns = masked;
     byRuns.image().detach();
-    const SheetRuns runs(byRuns, 20, 25);
+    const SheetRuns runs(byRuns, 20, 25, SheetRuns::Keep::Always);
     ASSERT_NE(runs.cell(1, 1), nullptr);
     drawMasked(masked, 7, 5, 20, 25, masked, 20, 25);
     drawRuns(byRuns, 7, 5, *runs.cell(1, 1), byRuns, 20, 25);
