@@ -190,8 +190,9 @@ TEST_F(LegacyPack, TheCheckerReadsItAndNamesItReadably) {
                    44);
     wav += QByteArray(8, '\0');
     writeRaw(pack + '/' + encodeCp1251(QStringLiteral("Звери/Выстрел.wav")), wav);
-    ::symlink(encodeCp1251(QStringLiteral("Звери/Выстрел.wav")).constData(),
-              (pack + "/PLI4.WAV").constData());
+    ASSERT_EQ(::symlink(encodeCp1251(QStringLiteral("Звери/Выстрел.wav")).constData(),
+                        (pack + "/PLI4.WAV").constData()),
+              0);
     writeRaw(pack + "/end.wav", wav);
     const Ended sound = run(game + "/dustmire-check", {}, pack, root + "/trace.txt", "never");
     EXPECT_EQ(sound.status, 0) << sound.errors.toStdString();
