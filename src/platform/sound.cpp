@@ -83,14 +83,16 @@ void WavPlayer::beep() {
 
 void WavPlayer::play(const QString& fileName) {
     m_lengthMs = 0;
-    QString path;
+    // Found and opened by its bytes: a pack's names on disk may be no UTF-8.
+    GameFilePath path;
+    WavHeader header;
     try {
         path = resolveGameFile(fileName);
+        header = readWavHeader(*openGameFile(path));
     } catch (const RunTimeError&) {
-        path.clear();
+        path.native.clear();
     }
-    const WavHeader header = path.isEmpty() ? WavHeader{} : readWavHeader(path);
-    if (path.isEmpty() || !header.playable()) {
+    if (path.native.isEmpty() || !header.playable()) {
         // The sound playing stops, as for any new sound; a module not loaded plays nothing.
         if (m_loaded && m_loaded->module)
             m_loaded->module->play(nullptr, 0);
@@ -106,7 +108,7 @@ void WavPlayer::play(const QString& fileName) {
                                 wavLargestDecodedBytes / (2 * header.channels));
     if (header.codec != WavCodec::Pcm && header.factFrames >= 0)
         maxFrames = std::min(maxFrames, header.factFrames);
-    if (!output->play(QFile::encodeName(path).constData(), maxFrames)) {
+    if (!output->play(path.native.constData(), maxFrames)) {
         beep();
         return;
     }
