@@ -1,6 +1,8 @@
 // One output stream to the sound server through SDL2's audio, playing one voice.
 #include "audio/sdl_output.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -28,9 +30,26 @@ std::vector<std::int16_t> toMonoOrStereo(const DecodedSound& sound) {
     return folded;
 }
 
+void ignoreAlsaComplaint(const char*, int, const char*, int, const char*, ...) {}
+
+// Where no sound server runs, SDL falls back to ALSA, whose library writes its own complaints
+// (no default device, a missing card) straight to the terminal, although the game just stays
+// silent as it should. The same library SDL loads later gets a handler that keeps them quiet.
+void quietAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr)
+        return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&ignoreAlsaComplaint);
+    // Kept loaded for the life of the game, so that the handler stays in place for SDL.
+}
+
 } // namespace
 
 std::unique_ptr<SdlOutput> SdlOutput::open() {
+    quietAlsa();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Dustmire");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Dustmire sounds");

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -116,6 +118,40 @@ TEST_F(WavPlayerTest, WithoutASoundServerTheGameIsSilentAndGoesOn) {
     EXPECT_EQ(beeps, 0);
     server.isNull() ? qunsetenv("PULSE_SERVER") : qputenv("PULSE_SERVER", server);
     driver.isNull() ? qunsetenv("SDL_AUDIODRIVER") : qputenv("SDL_AUDIODRIVER", driver);
+}
+
+// With no sound server and no sound card, SDL's last resort is ALSA, whose library would write
+// its own complaints to the terminal; the game stays silent without a word from it.
+TEST_F(WavPlayerTest, WithoutAnyOutputNothingIsWrittenToTheTerminal) {
+    folder.write(QStringLiteral("Pli4.wav"), wavFile(4410));
+    const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+    const QByteArray config = qgetenv("ALSA_CONFIG_PATH");
+    qputenv("SDL_AUDIODRIVER", "alsa");
+    // A configuration with no default device: what a machine without a sound card has.
+    folder.write(QStringLiteral("asound.conf"), QByteArray("# no devices\n"));
+    qputenv("ALSA_CONFIG_PATH", QFile::encodeName(folder.path() + QStringLiteral("/asound.conf")));
+    const QString errors = folder.path() + QStringLiteral("/stderr.txt");
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int file =
+        ::open(QFile::encodeName(errors).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 2);
+    ::close(file);
+    {
+        WavPlayer unheard;
+        unheard.prepare();
+        unheard.play(QStringLiteral("Pli4.wav"));
+        EXPECT_FALSE(unheard.hasOutput());
+    }
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    driver.isNull() ? qunsetenv("SDL_AUDIODRIVER") : qputenv("SDL_AUDIODRIVER", driver);
+    config.isNull() ? qunsetenv("ALSA_CONFIG_PATH") : qputenv("ALSA_CONFIG_PATH", config);
+    QFile written(errors);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().toStdString(), "");
 }
 
 // A pack made on Windows of old names its sounds in code page 1251; unpacked without
