@@ -20,15 +20,7 @@ for f in "$game" "$bare" "$meter"; do
     [[ -x $f ]] || { echo "build $(basename "$f") first" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source bench/session.sh
 echo "load before: $(cat /proc/loadavg)"
 
 pack=$work/pack
@@ -41,39 +33,14 @@ convert -size 256x960 xc:black -fill red -draw 'rectangle 4,4 59,75' "BMP3:$pack
 read -r -a encoding <<<"${SHOT_ENCODING:--e ima-adpcm}"
 sox -n -r 22050 -c 1 "${encoding[@]}" "$pack/Pli4.wav" synth 0.08 sine 700 vol 0.6
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-export DISPLAY=:$(head -n1 "$work/display")
-export QT_QPA_PLATFORM=xcb
+start_x
 
-export PULSE_RUNTIME_PATH=$work/pulse HOME=$work
-mkdir -p "$PULSE_RUNTIME_PATH"
-pulseaudio --daemonize=no --exit-idle-time=-1 --use-pid-file=no -n \
-    -L module-native-protocol-unix -L "module-null-sink sink_name=bench_sink" >"$work/pulse.log" 2>&1 &
-pids+=($!)
-export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+start_null_sink bench_sink
 # A silent stream keeps the sink running from the start, as a desktop's sink with other sounds;
 # an idle null sink first sleeps for its longest latency.
 pacat --raw --format=s16le --rate=44100 --channels=2 --latency-msec=10 </dev/zero &
 pids+=($!)
 
-window_at() {
-    local id geometry
-    for _ in $(seq 100); do
-        for id in $(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null); do
-            geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
-            eval "$geometry"
-            [[ "${WIDTH}x${HEIGHT}" == "$1" ]] && { echo "$X $Y"; return 0; }
-        done
-        sleep 0.05
-    done
-    return 1
-}
-click() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool click 1; }
 
 # --- 1. key to sound ----------------------------------------------------------------------
 key_to_sound() {
@@ -100,29 +67,8 @@ fi
 
 # --- 2. start-up and peak memory of the selection window ----------------------------------
 unset PULSE_SERVER
-now_ms() { date +%H:%M:%S.%N | awk -F: '{ printf "%.3f\n", ($1 * 3600 + $2 * 60 + $3) * 1000 }'; }
-to_ms() { awk -F: '{ printf "%.3f\n", ($1 * 3600 + $2 * 60 + $3) * 1000 }' <<<"$1"; }
-# "milliseconds-to-first-paint peak-kilobytes" of $1; the peak is read 300 ms after the paint.
-start_and_peak() {
-    local log=$work/paint.log start line pid peak
-    : >"$log"
-    start=$(now_ms)
-    (cd "$pack" && QT_LOGGING_RULES='qt.qpa.xcb.debug=true' \
-        QT_MESSAGE_PATTERN='%{time HH:mm:ss.zzz} %{message}' exec "$1") 2>"$log" &
-    pid=$!
-    for _ in $(seq 1000); do
-        line=$(grep -m1 'creating shared memory' "$log" || true)
-        [[ -n $line ]] && break
-        sleep 0.01
-    done
-    sleep 0.3
-    peak=$(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    [[ -n $line ]] || { echo "no paint from $1" >&2; exit 1; }
-    awk -v a="$(to_ms "${line%% *}")" -v b="$start" -v p="$peak" 'BEGIN { printf "%.1f %d\n", a - b, p }'
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# "milliseconds-to-first-paint peak-kilobytes" of $1; the peak is read 400 ms after the start.
+start_and_peak() { first_paint "$1" "$pack" 400; }
 programs=("$game" "$bare")
 [[ -n $other ]] && programs+=("$other")
 for p in "${programs[@]}"; do start_and_peak "$p" >/dev/null; done # warm the caches

@@ -13,24 +13,9 @@ seconds=${2:-10}
 game=$build/bin/dustmire
 [[ -x $game ]] || { echo "build the target dustmire first" >&2; exit 1; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source bench/session.sh
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-export DISPLAY=:$(head -n1 "$work/display")
-unset PULSE_SERVER
-export QT_QPA_PLATFORM=xcb
+start_x
 
 # A pack of one 64 x 80 opponent walking at the given speed; no sound files.
 make_pack() {
@@ -43,19 +28,6 @@ make_pack() {
     echo "$pack"
 }
 
-window_at() {
-    local id geometry
-    for _ in $(seq 300); do
-        for id in $(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null); do
-            geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
-            eval "$geometry"
-            [[ "${WIDTH}x${HEIGHT}" == "$1" ]] && { echo "$X $Y"; return 0; }
-        done
-        sleep 0.05
-    done
-    return 1
-}
-click() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool click 1; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 # One run: $1 speed, $2 "alien" or "player"; prints the statistics line.
@@ -65,9 +37,9 @@ run() {
     : >"$trace"
     (cd "$pack" && DUSTMIRE_TRACE=$trace exec "$game") >/dev/null 2>&1 &
     pid=$!
-    read -r sx sy < <(window_at 413x286)
+    read -r sx sy < <(window_at 413x286 300)
     click $((sx + 80)) $((sy + 66))
-    read -r fx fy < <(window_at 725x541)
+    read -r fx fy < <(window_at 725x541 300)
     click $((fx + 48)) $((fy + 510)) # the first weapon
     before=$(cpu_ticks "$pid")
     t0=$(date +%s.%N)

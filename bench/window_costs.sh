@@ -12,15 +12,7 @@ game=$build/bin/dustmire
 bare=$build/bin/dustmire-bare-window
 [[ -x $game && -x $bare ]] || { echo "build the targets dustmire and dustmire-bare-window first" >&2; exit 1; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source bench/session.sh
 
 # An opponent pack: one opponent of 64 x 80 that walks every 60 ms, no sound files (the game is
 # then silent apart from the system beep, which Xvfb ignores).
@@ -31,39 +23,10 @@ printf 'Width    =64\r\nHeight   =80\r\nSpeed    =60\r\nFrames   =4\r\nHealth   
 convert -size 256x960 xc:black -fill red -draw 'rectangle 4,4 59,75' \
     -fill orange -draw 'rectangle 68,4 123,75' "BMP3:$pack/sheet.bmp"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-export DISPLAY=:$(head -n1 "$work/display")
-unset PULSE_SERVER
-export QT_QPA_PLATFORM=xcb
+start_x
 
-# Milliseconds since midnight now, and of an "HH:mm:ss.zzz" time of day.
-now_ms() { date +%H:%M:%S.%N | awk -F: '{ printf "%.3f\n", ($1 * 3600 + $2 * 60 + $3) * 1000 }'; }
-to_ms() { awk -F: '{ printf "%.3f\n", ($1 * 3600 + $2 * 60 + $3) * 1000 }' <<<"$1"; }
-
-# Milliseconds from starting $1 until it makes the buffer of its first paint; the Qt platform
-# plugin logs that moment.
-first_paint_ms() {
-    local log=$work/paint.log start line pid
-    : >"$log"
-    start=$(now_ms)
-    (cd "$pack" && QT_LOGGING_RULES='qt.qpa.xcb.debug=true' \
-        QT_MESSAGE_PATTERN='%{time HH:mm:ss.zzz} %{message}' exec "$1") 2>"$log" &
-    pid=$!
-    for _ in $(seq 1000); do
-        line=$(grep -m1 'creating shared memory' "$log" || true)
-        [[ -n $line ]] && break
-        sleep 0.01
-    done
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    [[ -n $line ]] || { echo "no paint from $1" >&2; exit 1; }
-    awk -v a="$(to_ms "${line%% *}")" -v b="$start" 'BEGIN { printf "%.1f\n", a - b }'
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Milliseconds from starting $1 until it makes the buffer of its first paint.
+first_paint_ms() { first_paint "$1" "$pack" | cut -d" " -f1; }
 
 for _ in 1 2; do first_paint_ms "$game" >/dev/null; first_paint_ms "$bare" >/dev/null; done # warm the caches
 game_times=() bare_times=()
