@@ -20,7 +20,8 @@ for f in "$game" "$bare" "$meter"; do
     [[ -x $f ]] || { echo "build $(basename "$f") first" >&2; exit 1; }
 done
 
-source bench/session.sh
+work=$(mktemp -d)
+source scripts/x-session.sh
 echo "load before: $(cat /proc/loadavg)"
 
 pack=$work/pack
@@ -49,9 +50,9 @@ key_to_sound() {
     game_pid=$!
     pids+=($game_pid)
     read -r sx sy < <(window_at 413x286)
-    click $((sx + 60)) $((sy + 68))
+    click_at $((sx + 60)) $((sy + 68))
     read -r fx fy < <(window_at 725x541)
-    click $((fx + 48)) $((fy + 510)) # a weapon; the opponent stays put, every Space is a miss
+    click_at $((fx + 48)) $((fy + 510)) # a weapon; the opponent stays put, every Space is a miss
     # Without a window manager the keyboard follows the pointer: it rests on the fight window.
     xdotool mousemove $((fx + 300)) $((fy + 20))
     sleep 1

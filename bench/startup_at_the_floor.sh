@@ -15,7 +15,8 @@ for program in "${programs[@]}"; do
     [[ -x $program ]] || { echo "build $(basename "$program") first" >&2; exit 1; }
 done
 
-source bench/session.sh
+work=$(mktemp -d)
+source scripts/x-session.sh
 
 start_x
 mkdir "$work/away" # no catalogue here: the game plays its bundled pack

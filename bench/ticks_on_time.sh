@@ -13,7 +13,8 @@ seconds=${2:-10}
 game=$build/bin/dustmire
 [[ -x $game ]] || { echo "build the target dustmire first" >&2; exit 1; }
 
-source bench/session.sh
+work=$(mktemp -d)
+source scripts/x-session.sh
 
 start_x
 
@@ -37,14 +38,14 @@ run() {
     : >"$trace"
     (cd "$pack" && DUSTMIRE_TRACE=$trace exec "$game") >/dev/null 2>&1 &
     pid=$!
-    read -r sx sy < <(window_at 413x286 300)
-    click $((sx + 80)) $((sy + 66))
-    read -r fx fy < <(window_at 725x541 300)
-    click $((fx + 48)) $((fy + 510)) # the first weapon
+    read -r sx sy < <(window_at 413x286)
+    click_at $((sx + 80)) $((sy + 66))
+    read -r fx fy < <(window_at 725x541)
+    click_at $((fx + 48)) $((fy + 510)) # the first weapon
     before=$(cpu_ticks "$pid")
     t0=$(date +%s.%N)
     if [[ $2 == alien ]]; then
-        click $((fx + 632)) $((fy + 514)) # СТАРТ
+        click_at $((fx + 632)) $((fy + 514)) # СТАРТ
         xdotool mousemove 5 5
         local next=4
         while awk -v a="$(date +%s.%N)" -v b="$t0" -v s="$seconds" 'BEGIN { exit !(a - b < s + 0.3) }'; do
@@ -55,7 +56,7 @@ run() {
             sleep 0.1
         done
     else
-        click $((fx + 300)) $((fy + 200)) # focus on the arena
+        click_at $((fx + 300)) $((fy + 200)) # focus on the arena
         xdotool mousemove 5 5
         while awk -v a="$(date +%s.%N)" -v b="$t0" -v s="$seconds" 'BEGIN { exit !(a - b < s) }'; do
             xdotool key space

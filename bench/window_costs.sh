@@ -12,7 +12,8 @@ game=$build/bin/dustmire
 bare=$build/bin/dustmire-bare-window
 [[ -x $game && -x $bare ]] || { echo "build the targets dustmire and dustmire-bare-window first" >&2; exit 1; }
 
-source bench/session.sh
+work=$(mktemp -d)
+source scripts/x-session.sh
 
 # An opponent pack: one opponent of 64 x 80 that walks every 60 ms, no sound files (the game is
 # then silent apart from the system beep, which Xvfb ignores).
@@ -45,26 +46,11 @@ echo "  bare: ${bare_times[*]}"
 (cd "$pack" && exec "$game") >/dev/null 2>&1 &
 game_pid=$!
 pids+=($game_pid)
-window_at() {
-    local id geometry
-    for _ in $(seq 100); do
-        for id in $(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null); do
-            # A window may go away between the search and this look (the selection window
-            # unloads itself), so skip one that can no longer be read.
-            geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
-            eval "$geometry"
-            [[ "${WIDTH}x${HEIGHT}" == "$1" ]] && { echo "$X $Y"; return 0; }
-        done
-        sleep 0.1
-    done
-    return 1
-}
-click() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool click 1; }
 read -r sx sy < <(window_at 413x286)
-click $((sx + 60)) $((sy + 68))
+click_at $((sx + 60)) $((sy + 68))
 read -r fx fy < <(window_at 725x541)
-click $((fx + 48)) $((fy + 510))
-click $((fx + 632)) $((fy + 514))
+click_at $((fx + 48)) $((fy + 510))
+click_at $((fx + 632)) $((fy + 514))
 xdotool mousemove 5 5 # the pointer rests off the window
 sleep 0.5
 

@@ -10,7 +10,7 @@ set -euo pipefail
 
 game=$(realpath "$1")
 work=$(mktemp -d)
-source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/../../scripts/x-session.sh"
 require_tools Xvfb openbox xdotool xwininfo xprop import compare convert
 
 # --- the packs -----------------------------------------------------------------------------

@@ -11,7 +11,7 @@ set -euo pipefail
 cmake=$1
 build=$(realpath "$2")
 work=$(mktemp -d)
-source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/../../scripts/x-session.sh"
 require_tools Xvfb xdotool xwininfo xprop gio update-mime-database update-desktop-database \
     desktop-file-validate
 

@@ -7,30 +7,9 @@ set -euo pipefail
 
 game=$(realpath "$1")
 keep=${2:-}
-for tool in Xvfb xdotool import compare pulseaudio parec pactl; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed" >&2
-        exit 77
-    fi
-done
-
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/../../scripts/x-session.sh"
+require_tools Xvfb xdotool import compare pulseaudio parec pactl
 
 # --- the opponent pack --------------------------------------------------------------------
 pack=$work/pack
@@ -62,31 +41,8 @@ make_wav "$pack/Pli4.wav" 8
 make_wav "$pack/end.wav" 5
 
 # --- the servers --------------------------------------------------------------------------
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.05
-done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$work/display")
-export QT_QPA_PLATFORM=xcb # whatever the test run chose for the unit tests
-
-export PULSE_RUNTIME_PATH=$work/pulse
-mkdir -p "$PULSE_RUNTIME_PATH"
-pulseaudio --daemonize=no --exit-idle-time=-1 --use-pid-file=no -n \
-    -L module-native-protocol-unix -L "module-null-sink sink_name=test_sink" \
-    >"$work/pulse.log" 2>&1 &
-pids+=($!)
-export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
-for _ in $(seq 100); do
-    pactl info >/dev/null 2>&1 && break
-    sleep 0.05
-done
-pactl info >/dev/null 2>&1 || fail "PulseAudio did not start: $(cat "$work/pulse.log")"
-pactl set-default-sink test_sink
+start_x
+start_null_sink test_sink
 
 parec -d test_sink.monitor --latency-msec=20 --format=s16le --rate=44100 --channels=2 \
     >"$work/sound.raw" 2>"$work/parec.log" &
@@ -98,39 +54,18 @@ pids+=($parec_pid)
 game_pid=$!
 pids+=($game_pid)
 
-# Prints "x y width height" of the game's visible window, waiting until it has `want` size.
-window_at() {
-    local want=$1 id geometry
-    for _ in $(seq 100); do
-        for id in $(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null); do
-            geometry=$(xdotool getwindowgeometry --shell "$id")
-            eval "$geometry"
-            if [[ "${WIDTH}x${HEIGHT}" == "$want" ]]; then
-                echo "$X $Y $WIDTH $HEIGHT"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
-click() {
-    xdotool mousemove "$1" "$2"
-    sleep 0.1
-    xdotool click 1
-}
 
 read -r sx sy _ _ < <(window_at 413x286) || fail "no selection window: $(cat "$work/game.log")"
 # The first row of the list (24, 56 in the window).
-click $((sx + 60)) $((sy + 68))
+click_at $((sx + 60)) $((sy + 68))
 
 read -r fx fy _ _ < <(window_at 725x541) || fail "no fight window after the choice"
 sleep 0.3
 arena="641x285+$((fx + 42))+$((fy + 60))"
 import -window root -crop "$arena" "$work/before.png"
 
-click $((fx + 48)) $((fy + 510))  # weapon 0
-click $((fx + 632)) $((fy + 514)) # СТАРТ
+click_at $((fx + 48)) $((fy + 510))  # weapon 0
+click_at $((fx + 632)) $((fy + 514)) # СТАРТ
 sleep 1.5
 xdotool key space
 sleep 0.2
@@ -153,7 +88,7 @@ echo "recorded $(stat -c %s "$work/sound.raw") bytes, loudest sample $loudest"
 ((loudest > 1000)) || fail "no sound reached the sink"
 
 # The close picture ends the game at once with status 0.
-click $((fx + 704)) $((fy + 20))
+click_at $((fx + 704)) $((fy + 20))
 status=0
 for _ in $(seq 100); do
     kill -0 "$game_pid" 2>/dev/null || break

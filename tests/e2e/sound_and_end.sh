@@ -10,27 +10,10 @@
 set -euo pipefail
 
 game=$(realpath "$1")
-for tool in Xvfb xdotool convert pulseaudio parec pactl sox; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed" >&2
-        exit 77
-    fi
-done
-
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+source "$(dirname "$0")/../../scripts/x-session.sh"
+require_tools Xvfb xdotool convert pulseaudio parec pactl sox
+epoch_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # --- a pack whose opponent reaches the player within a second or two ----------------------
 pack=$work/pack
@@ -43,44 +26,14 @@ end_ms=1000
 sox -n -r 22050 -c 1 -e ms-adpcm "$pack/end.wav" synth $((end_ms / 1000)) sine 440 vol 0.5
 
 # --- the servers --------------------------------------------------------------------------
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$work/display")
-export QT_QPA_PLATFORM=xcb
-
-export PULSE_RUNTIME_PATH=$work/pulse HOME=$work
-mkdir -p "$PULSE_RUNTIME_PATH"
-pulseaudio --daemonize=no --exit-idle-time=-1 --use-pid-file=no -n \
-    -L module-native-protocol-unix -L "module-null-sink sink_name=test_sink" \
-    >"$work/pulse.log" 2>&1 &
-pids+=($!)
-export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
-pactl info >/dev/null 2>&1 || fail "PulseAudio did not start: $(cat "$work/pulse.log")"
+start_x
+start_null_sink test_sink
 # A silent stream keeps the null sink running at a short latency, as a desktop's sink with
 # other sounds would; an idle null sink first sleeps for its longest latency.
 pacat --raw --format=s16le --rate=44100 --channels=2 --latency-msec=10 </dev/zero &
 pids+=($!)
 
-# Prints "x y" of the game's visible window of size $1 ("WxH"), waiting for it.
-window_at() {
-    local id geometry
-    for _ in $(seq 100); do
-        for id in $(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null); do
-            geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
-            eval "$geometry"
-            [[ "${WIDTH}x${HEIGHT}" == "$1" ]] && { echo "$X $Y"; return 0; }
-        done
-        sleep 0.05
-    done
-    return 1
-}
 visible_windows() { xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | wc -l; }
-click() { xdotool mousemove "$1" "$2"; sleep 0.05; xdotool click 1; }
 audio_libraries() { grep -o -E 'lib(Qt6Multimedia|pulse|sndfile|SDL2|dustmire-sound)[^/ ]*' "/proc/$1/maps" | sort -u; }
 
 # Plays up to the death message and returns "x y" of its button in $message_button.
@@ -91,10 +44,10 @@ start_game_to_death() {
     read -r sx sy < <(window_at 413x286) || fail "no selection window: $(cat "$work/game.log")"
 }
 fight_to_death() {
-    click $((sx + 60)) $((sy + 68))
+    click_at $((sx + 60)) $((sy + 68))
     read -r fx fy < <(window_at 725x541) || fail "no fight window after the choice"
-    click $((fx + 48)) $((fy + 510))  # weapon 0
-    click $((fx + 632)) $((fy + 514)) # СТАРТ
+    click_at $((fx + 48)) $((fy + 510))  # weapon 0
+    click_at $((fx + 632)) $((fy + 514)) # СТАРТ
     read -r mx my < <(window_at 274x366) || fail "no death message"
 }
 # Clicks "End" and prints the milliseconds until the game has exited; with "look", also notes
@@ -102,7 +55,7 @@ fight_to_death() {
 end_and_time() {
     local start
     xdotool mousemove $((mx + 138)) $((my + 334))
-    start=$(now_ms)
+    start=$(epoch_ms)
     xdotool click 1
     if [[ ${1:-} == look ]]; then
         sleep 0.1
@@ -112,7 +65,7 @@ end_and_time() {
         kill -0 "$game_pid" 2>/dev/null || break
         sleep 0.005
     done
-    local elapsed=$(($(now_ms) - start))
+    local elapsed=$(($(epoch_ms) - start))
     echo "$elapsed"
 }
 # The game has ended, with status 0.
