@@ -24,23 +24,33 @@ public:
         m_output->start(nullptr);
         if (!path)
             return false;
-        auto found = m_sounds.find(path);
-        if (found == m_sounds.end()) {
-            std::shared_ptr<const StreamSamples> samples;
-            if (const std::optional<DecodedSound> decoded = decodeWav(path, maxFrames))
-                samples = m_output->convert(*decoded);
-            // A file that cannot be decoded is remembered as such, and not tried again.
-            found = m_sounds.emplace(path, std::move(samples)).first;
-        }
-        if (!found->second)
+        const std::shared_ptr<const StreamSamples>& samples = decoded(path, maxFrames);
+        if (!samples)
             return false;
-        m_output->start(found->second);
+        m_output->start(samples);
         return true;
+    }
+
+    bool decodeAhead(const char* path, std::int64_t maxFrames) override {
+        return !m_output || decoded(path, maxFrames) != nullptr;
     }
 
     bool isPlaying() const override { return m_output && m_output->isPlaying(); }
 
 private:
+    // The file's samples in the stream's format, decoded on first use; null when it cannot be
+    // decoded, which is remembered as well, so that it is not tried again.
+    const std::shared_ptr<const StreamSamples>& decoded(const char* path, std::int64_t maxFrames) {
+        auto found = m_sounds.find(path);
+        if (found == m_sounds.end()) {
+            std::shared_ptr<const StreamSamples> samples;
+            if (const std::optional<DecodedSound> sound = decodeWav(path, maxFrames))
+                samples = m_output->convert(*sound);
+            found = m_sounds.emplace(path, std::move(samples)).first;
+        }
+        return found->second;
+    }
+
     std::unique_ptr<SdlOutput> m_output;
     std::map<std::string, std::shared_ptr<const StreamSamples>> m_sounds;
 };

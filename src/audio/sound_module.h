@@ -8,7 +8,7 @@
 namespace dustmire::audio {
 
 // Raised whenever SoundModule changes; a module of another version is not used.
-inline constexpr int soundModuleVersion = 1;
+inline constexpr int soundModuleVersion = 2;
 // The C symbol that creates the module: SoundModule* dustmire_sound_module(int version).
 inline constexpr const char* soundModuleEntry = "dustmire_sound_module";
 
@@ -26,6 +26,9 @@ public:
     // Without an output stream nothing is decoded and the call returns true. A null path only
     // stops the sound playing.
     virtual bool play(const char* path, std::int64_t maxFrames) = 0;
+    // Decodes the file as play would and keeps it, without playing it, so that its first play
+    // starts at once. Returns false when it cannot be decoded; without an output, does nothing.
+    virtual bool decodeAhead(const char* path, std::int64_t maxFrames) = 0;
     // True while the sound started last has samples left to hand to the server.
     virtual bool isPlaying() const = 0;
 };

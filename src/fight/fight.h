@@ -57,6 +57,8 @@ public:
 
     // Handlers, named as the game names them. Each may throw RunTimeError.
     void Form_Load();
+    // The sound every shot plays, as the data name files.
+    static const QString& shotSound();
     void lblStart_Click();
     void PicArena_MouseMove(float x, float y);
     void tmrAlien_Timer();

@@ -21,11 +21,6 @@ constexpr int knockInterval = 50;   // the opponent's knock-back
 constexpr int longestLogKept = 150; // a longer log is cleared before the next line
 constexpr double healthPerWound = 12.0;
 
-const QString& shotSound() {
-    static const QString name = QStringLiteral("Pli4.wav");
-    return name;
-}
-
 // Moves by `delta`, stopping at the ends of the 16-bit range instead of overflowing.
 int16 stepSaturated(int16 value, int delta) {
     const int moved = value + delta;
@@ -37,6 +32,11 @@ int16 stepSaturated(int16 value, int delta) {
 }
 
 } // namespace
+
+const QString& Fight::shotSound() {
+    static const QString name = QStringLiteral("Pli4.wav");
+    return name;
+}
 
 void Fight::pressKey(int16 keyCode) {
     if (keyCode == keyUp || keyCode == keyDown)

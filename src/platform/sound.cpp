@@ -20,7 +20,8 @@ struct WavPlayer::Loaded {
     std::unique_ptr<audio::SoundModule> module;
 };
 
-std::shared_ptr<WavPlayer::Loaded> WavPlayer::load(const QStringList& folders) {
+std::shared_ptr<WavPlayer::Loaded> WavPlayer::load(const QStringList& folders,
+                                                   const QStringList& soundsAhead) {
     auto loaded = std::make_shared<Loaded>();
     for (const QString& folder : folders) {
         const QString path = QDir(folder).filePath(WavPlayer::moduleFileName());
@@ -35,6 +36,14 @@ std::shared_ptr<WavPlayer::Loaded> WavPlayer::load(const QStringList& folders) {
         if (loaded->module) {
             loaded->library = std::move(library);
             break;
+        }
+    }
+    // Still on the loading thread, before the player sees the module: decoded now, the first
+    // play of these needs no decoding on the user-interface thread.
+    if (loaded->module && loaded->module->hasOutput()) {
+        for (const QString& name : soundsAhead) {
+            if (const std::optional<Playable> sound = judge(name))
+                loaded->module->decodeAhead(sound->path.constData(), sound->maxFrames);
         }
     }
     return loaded;
@@ -57,10 +66,10 @@ WavPlayer::~WavPlayer() {
         m_loading.wait();
 }
 
-void WavPlayer::prepare() {
+void WavPlayer::prepare(const QStringList& soundsAhead) {
     if (m_loaded || m_loading.valid())
         return;
-    m_loading = std::async(std::launch::async, &WavPlayer::load, m_moduleFolders);
+    m_loading = std::async(std::launch::async, &WavPlayer::load, m_moduleFolders, soundsAhead);
 }
 
 audio::SoundModule* WavPlayer::module() {
@@ -81,8 +90,7 @@ void WavPlayer::beep() {
         m_fallback();
 }
 
-void WavPlayer::play(const QString& fileName) {
-    m_lengthMs = 0;
+std::optional<WavPlayer::Playable> WavPlayer::judge(const QString& fileName) {
     // Found and opened by its bytes: a pack's names on disk may be no UTF-8.
     GameFilePath path;
     WavHeader header;
@@ -90,9 +98,23 @@ void WavPlayer::play(const QString& fileName) {
         path = resolveGameFile(fileName);
         header = readWavHeader(*openGameFile(path));
     } catch (const RunTimeError&) {
-        path.native.clear();
+        return std::nullopt;
     }
-    if (path.native.isEmpty() || !header.playable()) {
+    if (path.native.isEmpty() || !header.playable())
+        return std::nullopt;
+    // A block codec's sound ends where its fact chunk says, not with its last block; the limits
+    // bound the decoding whatever the data holds.
+    qint64 maxFrames = std::min(wavLongestSeconds * header.sampleRate,
+                                wavLargestDecodedBytes / (2 * header.channels));
+    if (header.codec != WavCodec::Pcm && header.factFrames >= 0)
+        maxFrames = std::min(maxFrames, header.factFrames);
+    return Playable{path.native, maxFrames, header.durationMs};
+}
+
+void WavPlayer::play(const QString& fileName) {
+    m_lengthMs = 0;
+    const std::optional<Playable> sound = judge(fileName);
+    if (!sound) {
         // The sound playing stops, as for any new sound; a module not loaded plays nothing.
         if (m_loaded && m_loaded->module)
             m_loaded->module->play(nullptr, 0);
@@ -102,17 +124,11 @@ void WavPlayer::play(const QString& fileName) {
     audio::SoundModule* output = module();
     if (!output || !output->hasOutput())
         return; // no module, no device or no sound server: the game goes on in silence
-    // A block codec's sound ends where its fact chunk says, not with its last block; the limits
-    // bound the decoding whatever the data holds.
-    qint64 maxFrames = std::min(wavLongestSeconds * header.sampleRate,
-                                wavLargestDecodedBytes / (2 * header.channels));
-    if (header.codec != WavCodec::Pcm && header.factFrames >= 0)
-        maxFrames = std::min(maxFrames, header.factFrames);
-    if (!output->play(path.native.constData(), maxFrames)) {
+    if (!output->play(sound->path.constData(), sound->maxFrames)) {
         beep();
         return;
     }
-    m_lengthMs = header.durationMs;
+    m_lengthMs = sound->lengthMs;
 }
 
 bool WavPlayer::isPlaying() const {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
 class QLibrary;
 
@@ -27,8 +28,9 @@ public:
     virtual bool isPlaying() const = 0;
     // The length of the sound started last, in milliseconds; 0 when it gave silence or a beep.
     virtual qint64 lengthMs() const = 0;
-    // Gets the output ready in the background, so that the first sound starts at once.
-    virtual void prepare() {}
+    // Gets the output ready in the background and decodes the sounds named, so that the first
+    // of them starts at once.
+    virtual void prepare(const QStringList& soundsAhead) { (void)soundsAhead; }
 };
 
 // Plays WAV files named as the game's data name them (runtime/game_files), without blocking.
@@ -51,8 +53,8 @@ public:
     void play(const QString& fileName) override;
     bool isPlaying() const override;
     qint64 lengthMs() const override { return m_lengthMs; }
-    // Loads the module and opens the output stream on another thread.
-    void prepare() override;
+    // Loads the module, opens the output stream and decodes the sounds named on another thread.
+    void prepare(const QStringList& soundsAhead = {}) override;
 
     // True once the module is loaded and has an output stream open.
     bool hasOutput();
@@ -61,7 +63,15 @@ public:
 
 private:
     struct Loaded;
-    static std::shared_ptr<Loaded> load(const QStringList& folders);
+    static std::shared_ptr<Loaded> load(const QStringList& folders, const QStringList& soundsAhead);
+    // A sound the game will play: where it is and how many frames to decode at most.
+    struct Playable {
+        QByteArray path;
+        qint64 maxFrames = 0;
+        qint64 lengthMs = 0;
+    };
+    // Finds the file and judges its header; nothing when it gives the beep instead.
+    static std::optional<Playable> judge(const QString& fileName);
     // The module, waiting for its loading when it has begun; null when it could not be loaded.
     audio::SoundModule* module();
     void beep();

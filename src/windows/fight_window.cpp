@@ -177,8 +177,9 @@ void FightWindow::paintEvent(QPaintEvent* event) {
 }
 
 void FightWindow::Form_Load() {
-    // The fight plays sounds: the output gets ready while the window opens.
-    m_forms.sound().prepare();
+    // The fight plays sounds: the output gets ready, and the shot's sound decoded, while the
+    // window opens.
+    m_forms.sound().prepare({Fight::shotSound()});
     m_fight.Form_Load();
     mirror();
     traceMark("fight-loaded");

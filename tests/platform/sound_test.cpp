@@ -120,6 +120,32 @@ TEST_F(WavPlayerTest, WithoutASoundServerTheGameIsSilentAndGoesOn) {
     driver.isNull() ? qunsetenv("SDL_AUDIODRIVER") : qputenv("SDL_AUDIODRIVER", driver);
 }
 
+// The sounds named when the output is readied are decoded then, on the loading thread: their
+// first play takes what was decoded, which the file changed since shows (SDL's dummy driver
+// stands in for a device and plays in real time).
+TEST_F(WavPlayerTest, SoundsNamedAheadAreDecodedWhileTheOutputGetsReady) {
+    const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    folder.write(QStringLiteral("Pli4.wav"), wavFile(3 * 22050)); // 3 s
+    folder.write(QStringLiteral("other.wav"), wavFile(3 * 22050));
+    {
+        WavPlayer ready;
+        ready.setFallback([this] { ++beeps; });
+        ready.prepare({QStringLiteral("Pli4.wav")});
+        ASSERT_TRUE(ready.hasOutput());
+        // Both files now hold a tenth of a second; only the one named ahead was decoded before.
+        folder.write(QStringLiteral("Pli4.wav"), wavFile(2205));
+        folder.write(QStringLiteral("other.wav"), wavFile(2205));
+        ready.play(QStringLiteral("other.wav"));
+        EXPECT_TRUE(QTest::qWaitFor([&ready] { return !ready.isPlaying(); }, 2500));
+        ready.play(QStringLiteral("Pli4.wav"));
+        QTest::qWait(1000);
+        EXPECT_TRUE(ready.isPlaying()); // the three seconds decoded ahead
+    }
+    EXPECT_EQ(beeps, 0);
+    driver.isNull() ? qunsetenv("SDL_AUDIODRIVER") : qputenv("SDL_AUDIODRIVER", driver);
+}
+
 // With no sound server and no sound card, SDL's last resort is ALSA, whose library would write
 // its own complaints to the terminal; the game stays silent without a word from it.
 TEST_F(WavPlayerTest, WithoutAnyOutputNothingIsWrittenToTheTerminal) {

@@ -51,8 +51,9 @@ protected:
     FightWindow* window = nullptr;
 };
 
-TEST_F(FightWindowTest, LoadingTheWindowGetsTheSoundOutputReadyOnce) {
+TEST_F(FightWindowTest, LoadingTheWindowGetsTheSoundOutputReadyOnceWithTheShotDecodedAhead) {
     EXPECT_EQ(sound.prepared, 1);
+    EXPECT_EQ(sound.preparedAhead, QStringList{QStringLiteral("Pli4.wav")});
     EXPECT_TRUE(sound.played.isEmpty());
 }
 

@@ -30,13 +30,17 @@ public:
     }
     bool isPlaying() const override { return playing; }
     qint64 lengthMs() const override { return playing ? length : 0; }
-    void prepare() override { ++prepared; }
+    void prepare(const QStringList& soundsAhead) override {
+        ++prepared;
+        preparedAhead << soundsAhead;
+    }
 
     QStringList played;
     bool playing = false;
     bool audible = true;
     qint64 length = 60000;
     int prepared = 0;
+    QStringList preparedAhead;
 };
 
 // The game's windows over a GameFolder; the end of the program and the fatal exit are recorded
