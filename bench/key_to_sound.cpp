@@ -3,7 +3,7 @@
 //
 // Records SINK.monitor through libpulse, keeps a stream of its own playing silence into the sink
 // (so that the sink never idles and the floor can be played at once), and alternates: Space
-// pressed and released through XTest on $DISPLAY (the time taken once the X server has them),
+// pressed and released through XTest on $DISPLAY (timed from just before the press),
 // then a click written into its own stream; each time, the time to the first loud sample
 // recorded.
 // Usage: dustmire-key-to-sound SINK SHOTS   Prints every figure, then the medians.
@@ -188,12 +188,16 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     std::vector<double> game, floor;
+    int unheard = 0;
+    double firstShot = -1; // -1: not heard
     for (int i = 0; i < shots; ++i) {
         while (!listener.quietFor(300))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Timed from just before the press: the game may play before this program runs again
+        // after XSync, so this includes the round trip to the X server (an upper bound).
+        const Clock::time_point sent = Clock::now();
         XTestFakeKeyEvent(display, space, True, CurrentTime);
         XSync(display, False);
-        const Clock::time_point sent = Clock::now();
         XTestFakeKeyEvent(display, space, False, CurrentTime);
         XSync(display, False);
         const double key = await(listener, sent);
@@ -204,17 +208,24 @@ int main(int argc, char** argv) {
         speaker.click();
         const double own = await(listener, clicked);
         std::printf("shot %2d: key to sound %6.1f ms, floor %6.1f ms\n", i + 1, key, own);
-        if (key < 0 || own < 0) {
-            std::fprintf(stderr, "no sound heard within 3 s\n");
-            return 1;
-        }
-        game.push_back(key);
-        floor.push_back(own);
+        if (i == 0)
+            firstShot = key;
+        // A shot not heard within 3 s is counted apart, not in the figures.
+        if (key < 0)
+            ++unheard;
+        else
+            game.push_back(key);
+        if (own >= 0)
+            floor.push_back(own);
+    }
+    if (game.empty() || floor.empty()) {
+        std::fprintf(stderr, "no sound heard\n");
+        return 1;
     }
     const double g = median(game), f = median(floor);
-    std::printf("key to sound: median %.1f ms (first shot %.1f ms, min %.1f, max %.1f); floor "
-                "median %.1f ms; game less floor %.1f ms\n",
-                g, game.front(), *std::min_element(game.begin(), game.end()),
-                *std::max_element(game.begin(), game.end()), f, g - f);
+    std::printf("key to sound: median %.1f ms (first shot %.1f ms, min %.1f, max %.1f, %d of %d "
+                "not heard); floor median %.1f ms; game less floor %.1f ms\n",
+                g, firstShot, *std::min_element(game.begin(), game.end()),
+                *std::max_element(game.begin(), game.end()), unheard, shots, f, g - f);
     return 0;
 }

@@ -7,6 +7,7 @@
 #     this game and, when given, another build of it (before/after), against a bare Qt window;
 #     alternated, medians of 10.
 # Usage: bench/sound_costs.sh [build-dir] [other-game-binary]   (SHOTS=20 by default)
+# SHOTS=0 leaves out the key-to-sound part.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -35,8 +36,10 @@ mkdir -p "$pack"
 printf 'Bench,bench.txt\r\n' >"$pack/Vop_main.ini"
 printf 'Width    =64\r\nHeight   =80\r\nSpeed    =60\r\nFrames   =4\r\nHealth   =150\r\nPicture  =sheet.bmp\r\n' >"$pack/bench.txt"
 convert -size 256x960 xc:black -fill red -draw 'rectangle 4,4 59,75' "BMP3:$pack/sheet.bmp"
-# The shot: 80 ms of a loud tone, IMA ADPCM as packs of the time stored it.
-sox -n -r 22050 -c 1 -e ima-adpcm "$pack/Pli4.wav" synth 0.08 sine 700 vol 0.6
+# The shot: 80 ms of a loud tone, IMA ADPCM as packs of the time stored it (SHOT_ENCODING gives
+# sox other options, e.g. "-e signed-integer -b 16" for a build that plays only PCM).
+read -r -a encoding <<<"${SHOT_ENCODING:--e ima-adpcm}"
+sox -n -r 22050 -c 1 "${encoding[@]}" "$pack/Pli4.wav" synth 0.08 sine 700 vol 0.6
 
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -53,6 +56,10 @@ pulseaudio --daemonize=no --exit-idle-time=-1 --use-pid-file=no -n \
 pids+=($!)
 export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
 for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+# A silent stream keeps the sink running from the start, as a desktop's sink with other sounds;
+# an idle null sink first sleeps for its longest latency.
+pacat --raw --format=s16le --rate=44100 --channels=2 --latency-msec=10 </dev/zero &
+pids+=($!)
 
 window_at() {
     local id geometry
@@ -86,8 +93,10 @@ key_to_sound() {
     kill "$game_pid"
     wait "$game_pid" 2>/dev/null || true
 }
-key_to_sound "$game"
-[[ -n $other ]] && key_to_sound "$other"
+if ((shots > 0)); then
+    key_to_sound "$game"
+    [[ -n $other ]] && key_to_sound "$other"
+fi
 
 # --- 2. start-up and peak memory of the selection window ----------------------------------
 unset PULSE_SERVER

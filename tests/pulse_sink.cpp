@@ -158,20 +158,25 @@ double rms(const std::vector<std::int16_t>& samples, Span span) {
     return count ? std::sqrt(sum / double(count)) : 0.0;
 }
 
+std::vector<std::int16_t> soundingOnly(const std::vector<std::int16_t>& samples, Span span) {
+    std::vector<std::int16_t> kept;
+    forSounding(samples, span, [&](size_t i) { kept.push_back(samples[i]); });
+    return kept;
+}
+
 double bestCorrelation(const std::vector<std::int16_t>& heard,
-                       const std::vector<std::int16_t>& expected, size_t length, int slack) {
-    const Span h = loudSpan(heard);
-    const Span e = loudSpan(expected);
+                       const std::vector<std::int16_t>& expected, size_t from, size_t length,
+                       int slack) {
     double best = 0;
     for (int lag = -slack; lag <= slack; ++lag) {
-        const long start = static_cast<long>(h.begin) + lag;
+        const long start = static_cast<long>(from) + lag;
         if (start < 0 || static_cast<size_t>(start) + length > heard.size() ||
-            e.begin + length > expected.size())
+            from + length > expected.size())
             continue;
         double xy = 0, xx = 0, yy = 0;
         for (size_t i = 0; i < length; ++i) {
             const double x = heard[static_cast<size_t>(start) + i];
-            const double y = expected[e.begin + i];
+            const double y = expected[from + i];
             xy += x * y;
             xx += x * x;
             yy += y * y;

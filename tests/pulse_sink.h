@@ -68,9 +68,13 @@ size_t soundingSamples(const std::vector<std::int16_t>& samples, Span span);
 // Root mean square over the sounding samples of a span.
 double rms(const std::vector<std::int16_t>& samples, Span span);
 
-// The highest normalised correlation of `heard` against `expected` over lags within `slack`
-// samples of their loud spans' starts, over the first `length` samples.
+// The sounding samples of a span, its pauses cut out.
+std::vector<std::int16_t> soundingOnly(const std::vector<std::int16_t>& samples, Span span);
+
+// The highest normalised correlation of `length` samples of `expected` from `from` against
+// `heard` from `from` shifted by up to `slack` samples either way.
 double bestCorrelation(const std::vector<std::int16_t>& heard,
-                       const std::vector<std::int16_t>& expected, size_t length, int slack);
+                       const std::vector<std::int16_t>& expected, size_t from, size_t length,
+                       int slack);
 
 } // namespace dustmire::testing

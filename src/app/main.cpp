@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QIcon>
 #include <QListWidget>
 #include <QPixmap>
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -51,12 +53,23 @@ void answerHelpOrVersion(int argc, char** argv) {
     }
 }
 
+// The bytes the system gave for a command-line argument. Qt's arguments are text, and a name
+// that is no UTF-8 (a pack folder named in code page 1251) does not survive the way there and
+// back; the argument whose text is `argument` is taken from the system's own, the last first.
+QByteArray systemBytes(const std::vector<QByteArray>& given, const QString& argument) {
+    for (auto it = given.rbegin(); it != given.rend(); ++it)
+        if (QString::fromLocal8Bit(*it) == argument)
+            return *it;
+    return QFile::encodeName(argument);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("dustmire"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DUSTMIRE_VERSION));
     answerHelpOrVersion(argc, argv);
+    const std::vector<QByteArray> given(argv + 1, argv + argc);
 
     // Whole-number scale factors keep the pixel-exact windows sharp on high-dpi screens.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
@@ -96,7 +109,7 @@ int main(int argc, char** argv) {
     if (packs.isEmpty())
         dustmire::enterBundledPackWhenNoCatalogue(QCoreApplication::applicationDirPath());
     else
-        dustmire::guarded([&] { dustmire::enterPack(packs.front()); });
+        dustmire::guarded([&] { dustmire::enterPack(systemBytes(given, packs.front())); });
 
     dustmire::WavPlayer sound;
     dustmire::SeededRandom random;

@@ -13,8 +13,9 @@ inline constexpr int soundModuleVersion = 1;
 inline constexpr const char* soundModuleEntry = "dustmire_sound_module";
 
 // One output stream to the sound server and one voice: a new sound stops the one playing.
-// Every call comes from one thread (the game's user-interface thread).
-class SoundModule {
+// Every call comes from one thread (the game's user-interface thread). Its type information is
+// exported, so that the game and the module agree on it (run-time type checks included).
+class __attribute__((visibility("default"))) SoundModule {
 public:
     virtual ~SoundModule() = default;
     // True when an output stream is open; without a device or a server the module is silent.

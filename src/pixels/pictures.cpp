@@ -9,6 +9,7 @@
 #include "runtime/run_time_error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 #include <memory>
@@ -22,12 +23,19 @@ namespace {
 }
 
 // A reader that knows the format: by the file's content first, so that a picture saved under
-// the wrong extension still loads, and by its extension for formats without a signature.
-std::unique_ptr<QImageReader> openReader(const QString& file) {
-    auto reader = std::make_unique<QImageReader>(file);
+// the wrong extension still loads, and by the extension of the name the data gave for formats
+// without a signature. It reads the opened file, never a path: the file's name on disk may be
+// no UTF-8.
+std::unique_ptr<QImageReader> openReader(QIODevice& file, const QString& path) {
+    auto reader = std::make_unique<QImageReader>(&file);
     reader->setDecideFormatFromContent(true);
-    if (!reader->canRead())
-        reader = std::make_unique<QImageReader>(file);
+    if (!reader->canRead()) {
+        file.seek(0);
+        QString name = path;
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QByteArray extension = QFileInfo(name).suffix().toLower().toLatin1();
+        reader = std::make_unique<QImageReader>(&file, extension);
+    }
     reader->setAutoTransform(false);
     return reader;
 }
@@ -60,29 +68,21 @@ void limitPictureMemory() {
 Surface loadPicture(const QString& path) {
     if (path.isEmpty())
         return Surface();
-    const QString file = resolveGameFile(path);
+    const std::unique_ptr<QFile> file = openGameFile(path);
     // Bitmaps Qt's reader gets wrong go to a reader of our own, metafiles to a child process.
-    QFile bytes(file);
-    QByteArray head;
-    if (bytes.open(QIODevice::ReadOnly)) {
-        head = bytes.peek(64);
-        if (isOldBitmap(head))
-            return Surface(readOldBitmap(bytes, path));
-        // Qt reads no metafile; the metafile reader beside the game draws them.
-        if (metafileKind(head) != MetafileKind::None)
-            return Surface(loadMetafile(bytes, path));
-    }
-    const qint64 fileSize = bytes.size();
-    bytes.close();
+    const QByteArray head = file->peek(64);
+    if (isOldBitmap(head))
+        return Surface(readOldBitmap(*file, path));
+    // Qt reads no metafile; the metafile reader beside the game draws them.
+    if (metafileKind(head) != MetafileKind::None)
+        return Surface(loadMetafile(*file, path));
+    const qint64 fileSize = file->size();
     // Qt's own guard counts the decoder's pixels alone; the budget below counts them too, so
     // the guard only catches a decoder that allocates more than its header said.
     limitPictureMemory();
-    const auto reader = openReader(file);
-    if (!reader->canRead()) {
-        if (reader->error() == QImageReader::FileNotFoundError)
-            throw RunTimeError(ErrorNumber::FileNotFound, ErrorPlace{path});
+    const auto reader = openReader(*file, path);
+    if (!reader->canRead())
         refuse(path, QStringLiteral("not a picture the game can read"));
-    }
     // Most formats give their size and pixel format from the header alone; check the memory
     // they will take before decoding.
     const QSize declared = reader->size();

@@ -83,20 +83,23 @@ void WavPlayer::beep() {
 
 void WavPlayer::play(const QString& fileName) {
     m_lengthMs = 0;
-    QString path;
+    // Found and opened by its bytes: a pack's names on disk may be no UTF-8.
+    GameFilePath path;
+    WavHeader header;
     try {
         path = resolveGameFile(fileName);
+        header = readWavHeader(*openGameFile(path));
     } catch (const RunTimeError&) {
-        path.clear();
+        path.native.clear();
     }
-    const WavHeader header = path.isEmpty() ? WavHeader{} : readWavHeader(path);
-    audio::SoundModule* output = module();
-    if (path.isEmpty() || !header.playable()) {
-        if (output)
-            output->play(nullptr, 0); // stops the sound playing
+    if (path.native.isEmpty() || !header.playable()) {
+        // The sound playing stops, as for any new sound; a module not loaded plays nothing.
+        if (m_loaded && m_loaded->module)
+            m_loaded->module->play(nullptr, 0);
         beep();
         return;
     }
+    audio::SoundModule* output = module();
     if (!output || !output->hasOutput())
         return; // no module, no device or no sound server: the game goes on in silence
     // A block codec's sound ends where its fact chunk says, not with its last block; the limits
@@ -105,7 +108,7 @@ void WavPlayer::play(const QString& fileName) {
                                 wavLargestDecodedBytes / (2 * header.channels));
     if (header.codec != WavCodec::Pcm && header.factFrames >= 0)
         maxFrames = std::min(maxFrames, header.factFrames);
-    if (!output->play(QFile::encodeName(path).constData(), maxFrames)) {
+    if (!output->play(path.native.constData(), maxFrames)) {
         beep();
         return;
     }

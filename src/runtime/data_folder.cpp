@@ -20,13 +20,18 @@ QString canonical(const QString& folder) {
 
 } // namespace
 
-bool holdsCatalogue(const QString& folder) {
-    const QString name = QStringLiteral("Vop_main.ini");
+bool holdsCatalogue(const QByteArray& folder) {
+    const QByteArray name = QByteArrayLiteral("Vop_main.ini");
     // The exact name is found even in a folder that cannot be listed.
     struct stat info {};
-    if (::lstat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &info) == 0)
+    const QByteArray exact = folder.isEmpty() ? name : folder + '/' + name;
+    if (::lstat(exact.constData(), &info) == 0)
         return true;
-    return !entriesNamedLike(folder, name).isEmpty();
+    return !entriesNamedLike(folder, QString::fromLatin1(name)).empty();
+}
+
+bool holdsCatalogue(const QString& folder) {
+    return holdsCatalogue(QFile::encodeName(folder));
 }
 
 QStringList bundledPackFolders(const QString& executableFolder) {
@@ -47,7 +52,8 @@ QString enterFirstPackFolder(const QStringList& folders) {
 }
 
 QString enterBundledPackWhenNoCatalogue(const QString& executableFolder) {
-    if (holdsCatalogue(QDir::currentPath()))
+    // Looked for by bytes: the current folder's own name may be no UTF-8.
+    if (holdsCatalogue(QByteArray()))
         return QString();
     return enterFirstPackFolder(bundledPackFolders(executableFolder));
 }

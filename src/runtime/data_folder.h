@@ -1,6 +1,7 @@
 // Finding the bundled opponent pack when the game is started away from any catalogue.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +9,9 @@ namespace dustmire {
 
 // True when the folder holds an entry named "Vop_main.ini", in any letter case, of any kind: a
 // folder, a pipe or a link to nothing of that name is a catalogue that fails to open (53), not
-// a missing one.
+// a missing one. The folder is given as the system takes it (empty for the current one), or as
+// text.
+bool holdsCatalogue(const QByteArray& folder);
 bool holdsCatalogue(const QString& folder);
 
 // The folders that may hold the bundled pack, most likely first, for a game whose executable

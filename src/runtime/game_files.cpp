@@ -1,11 +1,13 @@
 // Opening the files that the game's data name, as the original platform would find them.
 #include "runtime/game_files.h"
 
+#include "runtime/file_names.h"
 #include "runtime/run_time_error.h"
 
 #include <QDir>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -21,9 +23,20 @@ namespace {
     throw RunTimeError(ErrorNumber::FileNotFound, {namedFile(name)}, detail);
 }
 
-bool entryExists(const QString& path) {
+// An empty path is the current folder.
+const char* systemPath(const QByteArray& native) {
+    return native.isEmpty() ? "." : native.constData();
+}
+
+QByteArray joined(const QByteArray& folder, const QByteArray& name) {
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+bool entryExists(const QByteArray& path) {
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return ::lstat(path.constData(), &info) == 0;
 }
 
 // What a path names when it is no ordinary file, or an empty string when it is one.
@@ -41,8 +54,7 @@ QString whyNoFile(const struct stat& info) {
     return QStringLiteral("it is no ordinary file");
 }
 
-QString whyNoFile(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
+QString whyNoFile(const QByteArray& native) {
     struct stat info {};
     if (::stat(native.constData(), &info) == 0)
         return whyNoFile(info);
@@ -52,9 +64,9 @@ QString whyNoFile(const QString& path) {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// The path with '.' and '..' taken off, as folder names from `base`: the folder it starts
-// from (the current one, or the root), moved up by any '..' that leads out of it.
-QStringList plainParts(const QStringList& parts, QString& base) {
+// The path with '.' and '..' taken off, as folder names below the folder it starts from;
+// `up` counts the '..' that lead out of that folder.
+QStringList plainParts(const QStringList& parts, int& up) {
     QStringList plain;
     for (const QString& part : parts) {
         if (part == QLatin1String("."))
@@ -63,7 +75,7 @@ QStringList plainParts(const QStringList& parts, QString& base) {
             if (!plain.isEmpty())
                 plain.removeLast();
             else
-                base = QDir::cleanPath(base + QStringLiteral("/.."));
+                ++up;
             continue;
         }
         plain << part;
@@ -71,55 +83,44 @@ QStringList plainParts(const QStringList& parts, QString& base) {
     return plain;
 }
 
-// Whether a folder entry's name, as the system gives it, can equal `name` but for letter case.
-// Where both hold only ASCII this is the answer; anything else is left to a full comparison.
-// Skipping the decoding of each name keeps a folder of 100 000 files quick to search.
-bool mayMatch(const char* entry, const QString& name) {
-    const char16_t* wanted = reinterpret_cast<const char16_t*>(name.utf16());
-    const qsizetype size = name.size();
-    qsizetype i = 0;
-    for (; entry[i] != '\0'; ++i) {
-        const auto byte = static_cast<unsigned char>(entry[i]);
-        if (i >= size)
-            return false; // every byte so far was one character: the entry is longer
-        if (byte >= 0x80 || wanted[i] >= 0x80)
-            return true;
-        const auto fold = [](char16_t c) {
-            return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-        };
-        if (fold(byte) != fold(wanted[i]))
-            return false;
+QString listed(const std::vector<MatchingEntry>& entries) {
+    QStringList names;
+    bool codePages = false;
+    for (const MatchingEntry& entry : entries) {
+        names << (entry.codePage == 0
+                      ? entry.decoded
+                      : QStringLiteral("%1 (code page %2)").arg(entry.decoded).arg(entry.codePage));
+        codePages = codePages || entry.codePage != 0;
     }
-    return i == size;
+    return QStringLiteral("%1 names differ only in %2: %3")
+        .arg(entries.size())
+        .arg(codePages ? QStringLiteral("letter case or code page") : QStringLiteral("letter case"))
+        .arg(names.join(QStringLiteral(", ")));
 }
 
 } // namespace
 
-QStringList entriesNamedLike(const QString& folder, const QString& name) {
-    QStringList matches;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+std::vector<MatchingEntry> entriesNamedLike(const QByteArray& folder, const QString& name) {
+    std::vector<MatchingEntry> matches;
+    DIR* dir = ::opendir(systemPath(folder));
     if (!dir)
         return matches;
-    const QByteArray exact = QFile::encodeName(name);
+    const NameMatcher matcher(name);
     while (const dirent* entry = ::readdir(dir)) {
         const char* entryName = entry->d_name;
         if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0)
             continue;
-        if (exact == entryName) {
-            matches << name;
-            continue;
+        NameMatch match = matcher.match(entryName);
+        if (match.kind != NameMatch::None) {
+            matches.push_back({QByteArray(entryName), std::move(match.decoded),
+                               match.kind == NameMatch::Exact, match.codePage});
         }
-        if (!mayMatch(entryName, name))
-            continue;
-        const QString decoded = QFile::decodeName(entryName);
-        if (decoded.compare(name, Qt::CaseInsensitive) == 0)
-            matches << decoded;
     }
     ::closedir(dir);
     return matches;
 }
 
-QString resolveGameFile(const QString& name) {
+GameFilePath resolveGameFile(const QString& name) {
     if (name.isEmpty())
         notFound(name, QStringLiteral("the path is empty"));
     if (name.contains(QChar(u'\0')))
@@ -143,55 +144,73 @@ QString resolveGameFile(const QString& name) {
                            .arg(parts.size())
                            .arg(maxPathParts));
     }
-
-    // A leading '/' starts at the root (and never at one of Qt's ':' resources).
-    QString found = path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QDir::currentPath();
-    const QStringList plain = plainParts(parts, found);
+    int up = 0;
+    const QStringList plain = plainParts(parts, up);
     if (plain.isEmpty())
         notFound(name, QStringLiteral("it is a folder"));
 
+    // A leading '/' starts at the root (and never at one of Qt's ':' resources); anything else
+    // at the current folder, by its bytes: its own name may be no UTF-8 either.
+    GameFilePath found{name, {}, {}};
+    if (path.startsWith(QLatin1Char('/'))) {
+        found.native = "/";
+        found.readable = QStringLiteral("/");
+    } else {
+        found.readable = readableCurrentFolder();
+        for (int i = 0; i < up; ++i) {
+            found.native = joined(found.native, "..");
+            found.readable = QDir::cleanPath(found.readable + QStringLiteral("/.."));
+        }
+    }
+
     // One folder name at a time; each step goes one folder deeper, so no folder is listed twice.
     for (const QString& part : plain) {
-        const QString exact =
-            found + (found.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + part;
+        const QByteArray exact = joined(found.native, part.toUtf8());
+        QString shown = part;
         if (entryExists(exact)) {
-            found = exact;
-            continue;
+            found.native = exact;
+        } else {
+            std::vector<MatchingEntry> entries = entriesNamedLike(found.native, part);
+            // The same letters come before another letter case.
+            if (std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.exact; }))
+                std::erase_if(entries, [](const auto& e) { return !e.exact; });
+            if (entries.empty())
+                notFound(name);
+            if (entries.size() > 1)
+                notFound(name, listed(entries));
+            found.native = joined(found.native, entries.front().native);
+            shown = entries.front().decoded;
         }
-        const QStringList variants = entriesNamedLike(found, part);
-        if (variants.isEmpty())
-            notFound(name);
-        if (variants.size() > 1) {
-            notFound(name, QStringLiteral("%1 names differ only in letter case: %2")
-                               .arg(variants.size())
-                               .arg(variants.join(QStringLiteral(", "))));
-        }
-        found = QDir(found).filePath(variants.front());
+        found.readable +=
+            (found.readable.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + shown;
     }
     // Only an ordinary file will do: not a folder, a device or a pipe.
-    const QString why = whyNoFile(found);
+    const QString why = whyNoFile(found.native);
     if (!why.isEmpty())
         notFound(name, why);
     return found;
 }
 
 std::unique_ptr<QFile> openGameFile(const QString& name) {
-    const QString path = resolveGameFile(name);
-    // Opened without waiting, so that a pipe put in the file's place since it was found
-    // cannot hold the game; what was opened must itself be an ordinary file.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    return openGameFile(resolveGameFile(name));
+}
+
+std::unique_ptr<QFile> openGameFile(const GameFilePath& found) {
+    // Opened by its bytes and without waiting, so that a pipe put in the file's place since it
+    // was found cannot hold the game; what was opened must itself be an ordinary file.
+    const int fd = ::open(found.native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        notFound(name, QString::fromLocal8Bit(std::strerror(errno)));
+        notFound(found.name, QString::fromLocal8Bit(std::strerror(errno)));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        notFound(name, QStringLiteral("it is no ordinary file"));
+        notFound(found.name, QStringLiteral("it is no ordinary file"));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto file = std::make_unique<QFile>();
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        notFound(name, file->errorString());
+        notFound(found.name, file->errorString());
     }
     return file;
 }

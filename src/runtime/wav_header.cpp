@@ -146,12 +146,17 @@ QString wavCodecName(quint16 formatTag) {
 }
 
 WavHeader readWavHeader(const QString& path) {
-    WavHeader h;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        WavHeader h;
         h.problem = QStringLiteral("the file cannot be opened");
         return h;
     }
+    return readWavHeader(file);
+}
+
+WavHeader readWavHeader(QIODevice& file) {
+    WavHeader h;
     const qint64 fileSize = file.size();
     const QByteArray riff = file.read(12);
     if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE") {

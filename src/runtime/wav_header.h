@@ -1,6 +1,7 @@
 // What a WAV file's header says about its sound, read without touching the samples.
 #pragma once
 
+#include <QIODevice>
 #include <QString>
 
 namespace dustmire {
@@ -41,6 +42,9 @@ struct WavHeader {
 // else, and judges whether the game can play it: a WAV file, whole (its data chunk within the
 // file), with 1 to 8 channels, a codec the game decodes, and within the limits above.
 WavHeader readWavHeader(const QString& path);
+// The same for a file already open for reading (found by the game's lookup, whose name on disk
+// may be no UTF-8).
+WavHeader readWavHeader(QIODevice& file);
 
 // The codec's name for reports: "PCM", "IMA ADPCM", ..., or "format 0x0055" when unknown.
 QString wavCodecName(quint16 formatTag);

@@ -48,7 +48,10 @@ for file in "$pack/Vop_main.ini" "$work/VOP_MAIN.INI"; do
     type=$(gio info -a standard::content-type "$file" | sed -n 's/^ *standard::content-type: //p')
     [[ $type == application/x-dustmire-pack ]] || fail "$file has the type '$type'"
 done
-gio mime application/x-dustmire-pack | grep -q 'Default application.*org.dustmire.Dustmire.desktop' ||
+# Not "grep -q": it stops at the first match, and gio, writing on, dies of the closed pipe,
+# which pipefail takes for a failure now and then.
+gio mime application/x-dustmire-pack | grep 'Default application.*org.dustmire.Dustmire.desktop' \
+    >/dev/null ||
     fail "the game is not the default application: $(gio mime application/x-dustmire-pack)"
 echo "Vop_main.ini has the game's type, and the game opens it"
 

@@ -3,12 +3,17 @@
 #include "game_folder.h"
 
 #include "platform/sound.h"
+#include "runtime/cp1251.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
 
 namespace dustmire::testing {
 namespace {
@@ -111,6 +116,27 @@ TEST_F(WavPlayerTest, WithoutASoundServerTheGameIsSilentAndGoesOn) {
     EXPECT_EQ(beeps, 0);
     server.isNull() ? qunsetenv("PULSE_SERVER") : qputenv("PULSE_SERVER", server);
     driver.isNull() ? qunsetenv("SDL_AUDIODRIVER") : qputenv("SDL_AUDIODRIVER", driver);
+}
+
+// A pack made on Windows of old names its sounds in code page 1251; unpacked without
+// conversion, the name on disk is those bytes, which are no UTF-8.
+TEST_F(WavPlayerTest, ASoundNamedInCodePage1251IsFoundAndJudged) {
+    const QByteArray good = encodeCp1251(QStringLiteral("Выстрел.wav"));
+    const QByteArray broken = encodeCp1251(QStringLiteral("Сломан.wav"));
+    for (const auto& [name, bytes] :
+         {std::pair{good, wavFile(4410)}, std::pair{broken, QByteArray("no sound")}}) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    player.play(QStringLiteral("выстрел.WAV"));
+    EXPECT_EQ(beeps, 0);
+    player.play(QStringLiteral("Сломан.wav"));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !player.isPlaying(); }, 3000));
+    ::unlink(good.constData());
+    ::unlink(broken.constData());
 }
 
 } // namespace

@@ -34,15 +34,16 @@ QByteArray readGameFile(const QString& name) {
 TEST(GameFiles, FindsAFileByItsNameInTheCurrentFolder) {
     TempCurrentFolder folder;
     folder.write("rat.txt", "rat");
-    EXPECT_EQ(resolveGameFile("rat.txt"), folder.path() + "/rat.txt");
+    EXPECT_EQ(resolveGameFile("rat.txt").readable, folder.path() + "/rat.txt");
     EXPECT_EQ(readGameFile("rat.txt"), QByteArray("rat"));
 }
 
 TEST(GameFiles, TakesABackslashAsAFolderSeparator) {
     TempCurrentFolder folder;
     folder.write("monsters/big/rat.bmp", "bmp");
-    EXPECT_EQ(resolveGameFile("monsters\\big\\rat.bmp"), folder.path() + "/monsters/big/rat.bmp");
-    EXPECT_EQ(resolveGameFile(".\\monsters\\..\\monsters/big\\rat.bmp"),
+    EXPECT_EQ(resolveGameFile("monsters\\big\\rat.bmp").readable,
+              folder.path() + "/monsters/big/rat.bmp");
+    EXPECT_EQ(resolveGameFile(".\\monsters\\..\\monsters/big\\rat.bmp").readable,
               folder.path() + "/monsters/big/rat.bmp");
 }
 
@@ -50,8 +51,8 @@ TEST(GameFiles, TakesTheOneNameThatDiffersOnlyInLetterCase) {
     TempCurrentFolder folder;
     folder.write("Monsters/Rat.BMP", "bmp");
     folder.write("Крысы/Серая.txt", "txt");
-    EXPECT_EQ(resolveGameFile("MONSTERS\\rat.bmp"), folder.path() + "/Monsters/Rat.BMP");
-    EXPECT_EQ(resolveGameFile("крысы\\СЕРАЯ.TXT"), folder.path() + "/Крысы/Серая.txt");
+    EXPECT_EQ(resolveGameFile("MONSTERS\\rat.bmp").readable, folder.path() + "/Monsters/Rat.BMP");
+    EXPECT_EQ(resolveGameFile("крысы\\СЕРАЯ.TXT").readable, folder.path() + "/Крысы/Серая.txt");
 }
 
 TEST(GameFiles, PrefersTheExactNameOverOthersInAnotherCase) {
@@ -122,10 +123,11 @@ TEST(GameFiles, TakesDotAndDotDotOffBeforeLookingAtAnyFolder) {
     TempCurrentFolder folder;
     folder.write("sub/rat.txt", "rat");
     // "NoSuchFolder/.." never needs NoSuchFolder to exist, as on the original platform.
-    EXPECT_EQ(resolveGameFile("NoSuchFolder\\..\\SUB\\.\\Rat.txt"), folder.path() + "/sub/rat.txt");
+    EXPECT_EQ(resolveGameFile("NoSuchFolder\\..\\SUB\\.\\Rat.txt").readable,
+              folder.path() + "/sub/rat.txt");
     // A '..' that leads out of the current folder goes to its parent.
     const QString name = QFileInfo(folder.path()).fileName() + "/sub/rat.txt";
-    EXPECT_EQ(resolveGameFile("../" + name), folder.path() + "/sub/rat.txt");
+    EXPECT_EQ(resolveGameFile("../" + name).readable, folder.path() + "/sub/rat.txt");
 }
 
 TEST(GameFiles, APathPastItsBoundsIsError53NamingIt) {
@@ -150,7 +152,7 @@ TEST(GameFiles, APathPastItsBoundsIsError53NamingIt) {
     QString fewParts;
     for (int i = 0; i < 127; ++i)
         fewParts += "SuB/../";
-    EXPECT_EQ(resolveGameFile(fewParts + "sub/rat.txt"), folder.path() + "/sub/rat.txt");
+    EXPECT_EQ(resolveGameFile(fewParts + "sub/rat.txt").readable, folder.path() + "/sub/rat.txt");
 }
 
 TEST(GameFiles, TakesAnExistingAbsolutePath) {
@@ -158,7 +160,7 @@ TEST(GameFiles, TakesAnExistingAbsolutePath) {
     folder.write("rat.txt", "rat");
     const QString absolute = folder.path() + "/rat.txt";
     QDir::setCurrent(QDir::tempPath());
-    EXPECT_EQ(resolveGameFile(absolute), absolute);
+    EXPECT_EQ(resolveGameFile(absolute).readable, absolute);
 }
 
 TEST(GameFiles, NeverOpensAQtResourceForANameWithALeadingColon) {

@@ -1,8 +1,8 @@
 // dustmire-check [FOLDER]: lists every problem of an opponent pack; exit 0 when it is sound.
 #include "check/pack_checker.h"
+#include "runtime/file_names.h"
 #include "runtime/run_time_error.h"
 
-#include <QDir>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -17,14 +17,17 @@ int main(int argc, char** argv) {
                              "Checks the opponent pack in FOLDER (default: the current folder).\n");
         return 2;
     }
-    const QString folder = args.size() == 2 ? args[1] : QDir::currentPath();
+    // The folder by the bytes the system gave (Qt took its own options out of argv): its name
+    // may be no UTF-8. It is shown readably.
+    const QByteArray folder = args.size() == 2 ? QByteArray(argv[1]) : QByteArrayLiteral(".");
+    const QString shown =
+        args.size() == 2 ? dustmire::readableName(folder) : dustmire::readableCurrentFolder();
     const auto problems = dustmire::checkPack(folder);
     for (const auto& problem : problems)
         std::printf("%s\n", dustmire::formatProblem(problem).toUtf8().constData());
     if (problems.empty()) {
-        std::printf(
-            "%s: the pack is sound\n",
-            dustmire::escapeControls(QDir::toNativeSeparators(folder)).toUtf8().constData());
+        std::printf("%s: the pack is sound\n",
+                    dustmire::escapeControls(shown).toUtf8().constData());
         return 0;
     }
     std::printf("%zu problem%s found\n", problems.size(), problems.size() == 1 ? "" : "s");

@@ -6,6 +6,7 @@
 #include "game/catalogue.h"
 #include "pixels/pictures.h"
 #include "runtime/field_reader.h"
+#include "runtime/file_names.h"
 #include "runtime/game_files.h"
 #include "runtime/run_time_error.h"
 #include "runtime/wav_header.h"
@@ -14,6 +15,9 @@
 #include <QFile>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace dustmire {
 
@@ -31,16 +35,25 @@ QString describe(const RunTimeError& error) {
 }
 
 // Makes the pack folder the current directory for as long as it lives, as the game runs in it.
+// Both folders are held by their bytes (and the former one open), as their names may be no UTF-8.
 class CurrentDirectory {
 public:
-    explicit CurrentDirectory(const QString& folder) : m_saved(QDir::currentPath()) {
-        m_ok = QDir::setCurrent(folder);
+    explicit CurrentDirectory(const QByteArray& folder)
+        : m_saved(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        m_ok = ::chdir(folder.constData()) == 0;
     }
-    ~CurrentDirectory() { QDir::setCurrent(m_saved); }
+    ~CurrentDirectory() {
+        if (m_saved >= 0) {
+            [[maybe_unused]] const int back = ::fchdir(m_saved);
+            ::close(m_saved);
+        }
+    }
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
     bool ok() const { return m_ok; }
 
 private:
-    QString m_saved;
+    int m_saved;
     bool m_ok = false;
 };
 
@@ -275,16 +288,15 @@ void Checker::checkSheet(const QString& dataFile, const QString& picture, const 
 }
 
 void Checker::checkSound(const QString& name) {
-    QString path;
+    WavHeader header;
     try {
-        path = resolveGameFile(name);
+        // The header says all the game decides on; the samples are never read here.
+        header = readWavHeader(*openGameFile(name));
     } catch (const RunTimeError& error) {
         add(name, 0, {}, QStringLiteral("the sound cannot be read: ") + describe(error),
             QStringLiteral("put a WAV file of this name in the pack folder"));
         return;
     }
-    // The header says all the game decides on; the samples are never read here.
-    const WavHeader header = readWavHeader(path);
     if (header.playable())
         return;
     QString fix;
@@ -313,9 +325,13 @@ std::vector<PackProblem> Checker::run() {
 } // namespace
 
 std::vector<PackProblem> checkPack(const QString& folder) {
+    return checkPack(QFile::encodeName(folder));
+}
+
+std::vector<PackProblem> checkPack(const QByteArray& folder) {
     CurrentDirectory inside(folder);
     if (!inside.ok())
-        return {{folder,
+        return {{readableName(folder),
                  0,
                  {},
                  QStringLiteral("the folder cannot be opened"),
