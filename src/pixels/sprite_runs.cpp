@@ -143,16 +143,29 @@ int lengthOf(quint32 header) {
     return int(header >> 16);
 }
 
+// The part of a run inside columns [x0, x1): where it lands in the row at d, where its pixels
+// are (the run's own start at p), and how many; none when n <= 0.
+struct RunCopy {
+    quint32* to;
+    const quint32* s;
+    int n;
+};
+
+__attribute__((always_inline)) inline RunCopy clipRun(quint32 header, const quint32* p, quint32* d,
+                                                      int x0, int x1) {
+    const int x = columnOf(header);
+    const int from = std::max(x, x0);
+    return {d + from, p + (from - x), std::min(x + lengthOf(header), x1) - from};
+}
+
 void drawRunsPlain(const RunsDraw& r) {
     const quint32* p = r.stream;
     quint32* d = r.d;
     for (int y = 0; y < r.rows; ++y, d += r.dStride) {
         for (quint32 header = *p++; lengthOf(header) != 0; p += lengthOf(header), header = *p++) {
-            const int x = columnOf(header);
-            const int from = std::max(x, r.x0);
-            const int to = std::min(x + lengthOf(header), r.x1);
-            if (from < to)
-                std::memcpy(d + from, p + (from - x), size_t(to - from) * sizeof(quint32));
+            const RunCopy run = clipRun(header, p, d, r.x0, r.x1);
+            if (run.n > 0)
+                std::memcpy(run.to, run.s, size_t(run.n) * sizeof(quint32));
         }
     }
 }
@@ -190,13 +203,9 @@ __attribute__((target("avx512f"))) void drawRunsAvx512(const RunsDraw& r) {
     const qsizetype dStride = r.dStride;
     for (int y = 0; y < rows; ++y, d += dStride) {
         for (quint32 header = *p++; lengthOf(header) != 0; p += lengthOf(header), header = *p++) {
-            const int x = columnOf(header);
-            const int from = std::max(x, x0);
-            const int n = std::min(x + lengthOf(header), x1) - from;
+            const auto [to, s, n] = clipRun(header, p, d, x0, x1);
             if (n <= 0)
                 continue;
-            quint32* to = d + from;
-            const quint32* s = p + (from - x);
             _mm_prefetch(reinterpret_cast<const char*>(p + 128), _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(p + 144), _MM_HINT_T0);
             if (n <= 8) {
@@ -257,11 +266,7 @@ __attribute__((target("avx2"))) void drawRunsAvx2(const RunsDraw& r) {
     const qsizetype dStride = r.dStride;
     for (int y = 0; y < rows; ++y, d += dStride) {
         for (quint32 header = *p++; lengthOf(header) != 0; p += lengthOf(header), header = *p++) {
-            const int x = columnOf(header);
-            const int from = std::max(x, x0);
-            const int n = std::min(x + lengthOf(header), x1) - from;
-            quint32* to = d + from;
-            const quint32* s = p + (from - x);
+            const auto [to, s, n] = clipRun(header, p, d, x0, x1);
             if (n >= 8) {
                 for (int i = 0; i < n - 8; i += 8)
                     copy8(to + i, s + i);
