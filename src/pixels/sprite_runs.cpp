@@ -179,8 +179,8 @@ __attribute__((target("avx512f"), always_inline)) inline void copy8x(quint32* d,
 }
 
 // Runs longer than this many pixels store by aligned lines: past it, stores that never split a
-// cache line pay for the masks (a 400 x 285 figure draws in about 0.9 x the time).
-constexpr int longRun = 96;
+// cache line pay for the masks (the body rows of a 120 x 110 figure draw faster by them).
+constexpr int longRun = 64;
 
 // The aligned 16-pixel blocks 0 to 3 from line, each stored under its 16 bits of lanes.
 __attribute__((target("avx512f"), always_inline)) inline void
