@@ -123,6 +123,8 @@ void Fight::LoadAlienFrame() {
     copyRect(m_picAlienMask, 0, 0, m_game.alienW, m_game.alienH, m_picAlien, sx, sy);
     // A cell that lies whole in the sheet fills the frame surface, so its runs describe it; a
     // part-cell leaves older pixels beside the copy, which only the masked copy draws right.
+    // The runs draw from their own copy of the cell's pixels, taken from the sheet when it was
+    // read: the sheet is never drawn on, so that copy is what the frame surface holds.
     m_alienFrameRuns = m_alienRuns.cell(m_state.alienFrame, alienRowRead());
 }
 

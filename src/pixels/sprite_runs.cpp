@@ -3,7 +3,10 @@
 
 #include "pixels/masked_rows.h"
 
+#include "pixels/picture_budget.h"
+
 #include <algorithm>
+#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define DUSTMIRE_X86_SIMD 1
@@ -20,9 +23,10 @@ constexpr quint32 colourBits = 0x00ffffffu; // red, green and blue; all 0 is tra
 // A run costs about as much to start as this many pixels of drawMasked's per-pixel test; a cell
 // with more runs than its area allows at that price is drawn with drawMasked.
 constexpr int pixelsPerRun = 12;
-// Up to this width drawMasked's rows take a fixed few vector blocks, which the processor
-// predicts perfectly; spans of varied length cost a mispredicted branch a row and lose.
-constexpr int narrowCell = 64;
+// Up to this width drawMasked's rows take at most four vector blocks with no branch, which the
+// processor predicts perfectly; runs of varied length cost a mispredicted branch now and then
+// and lose (a 50-pixel-wide frame draws in about 1.4 x the time by runs, a 64-wide one in 0.8 x).
+constexpr int narrowCell = 56;
 // The runs pay when the rows' spans cover at most this share of the cell's vector blocks.
 constexpr double spanShare = 0.8;
 
@@ -33,7 +37,8 @@ const quint32* row(const Surface& surface, int y) {
 } // namespace
 
 SheetRuns::SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Keep keep) {
-    if (cellWidth <= 0 || cellHeight <= 0)
+    // A header holds a column and a length in 16 bits each.
+    if (cellWidth <= 0 || cellHeight <= 0 || cellWidth > 0xffff)
         return;
     m_cellWidth = cellWidth;
     m_cellHeight = cellHeight;
@@ -41,48 +46,49 @@ SheetRuns::SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Keep k
     m_rows = sheet.height() / cellHeight;
     const size_t cells = size_t(m_columns) * size_t(m_rows);
     m_cells.resize(cells);
-    m_rowStartAt.resize(cells);
-    m_runsAt.resize(cells);
+    // The sheet and its runs together stay within one picture's budget.
+    const qint64 room = std::max<qint64>(0, pictureBudgetBytes - sheet.image().sizeInBytes());
+    const size_t streamLimit = size_t(room) / sizeof(quint32);
+    std::vector<size_t> streamAt(cells), rowAtAt(cells);
     for (int r = 0; r < m_rows; ++r) {
         for (int c = 0; c < m_columns; ++c) {
             const size_t index = size_t(r) * size_t(m_columns) + size_t(c);
-            const size_t rowStartsBefore = m_rowStarts.size(), runsBefore = m_runs.size();
-            m_rowStartAt[index] = rowStartsBefore;
-            m_runsAt[index] = runsBefore;
-            if (addCell(sheet, c * cellWidth, r * cellHeight, keep)) {
+            const size_t streamBefore = m_stream.size(), rowsBefore = m_rowAt.size();
+            streamAt[index] = streamBefore;
+            rowAtAt[index] = rowsBefore;
+            if (addCell(sheet, c * cellWidth, r * cellHeight, keep, streamLimit)) {
                 m_cells[index].width = cellWidth;
                 m_cells[index].height = cellHeight;
             } else {
-                m_rowStarts.resize(rowStartsBefore);
-                m_runs.resize(runsBefore);
+                m_stream.resize(streamBefore);
+                m_rowAt.resize(rowsBefore);
             }
         }
     }
-    m_rowStarts.shrink_to_fit();
-    m_runs.shrink_to_fit();
-    // The tables are complete and stay put from here on: point the cells into them.
+    m_stream.shrink_to_fit();
+    m_rowAt.shrink_to_fit();
+    // The stream and the tables are complete and stay put from here on: point the cells in.
     for (size_t index = 0; index < cells; ++index) {
         if (m_cells[index].width == 0)
             continue;
-        m_cells[index].rowStart = m_rowStarts.data() + m_rowStartAt[index];
-        m_cells[index].runs = m_runs.data() + m_runsAt[index];
+        m_cells[index].stream = m_stream.data() + streamAt[index];
+        m_cells[index].rowAt = m_rowAt.data() + rowAtAt[index];
     }
-    m_rowStartAt = {};
-    m_runsAt = {};
 }
 
-bool SheetRuns::addCell(const Surface& sheet, int left, int top, Keep keep) {
+bool SheetRuns::addCell(const Surface& sheet, int left, int top, Keep keep, size_t streamLimit) {
     if (keep == Keep::WhenFaster && m_cellWidth <= narrowCell)
         return false;
-    const size_t firstRun = m_runs.size();
+    const size_t streamBefore = m_stream.size();
     const size_t budget = keep == Keep::Always
                               ? size_t(-1)
                               : size_t(m_cellWidth) * size_t(m_cellHeight) / pixelsPerRun + 1;
+    size_t runs = 0;
     long long spanBlocks = 0;
     for (int y = 0; y < m_cellHeight; ++y) {
-        m_rowStarts.push_back(int(m_runs.size() - firstRun));
+        m_rowAt.push_back(quint32(m_stream.size() - streamBefore));
         const quint32* line = row(sheet, top + y) + left;
-        int x = 0;
+        int x = 0, spanFrom = -1, spanTo = 0;
         while (x < m_cellWidth) {
             while (x < m_cellWidth && (line[x] & colourBits) == 0)
                 ++x;
@@ -91,19 +97,19 @@ bool SheetRuns::addCell(const Surface& sheet, int left, int top, Keep keep) {
             const int start = x;
             while (x < m_cellWidth && (line[x] & colourBits) != 0)
                 ++x;
-            m_runs.push_back({start, x - start});
-            if (m_runs.size() - firstRun > budget)
+            if (++runs > budget || m_stream.size() + size_t(x - start) + 2 > streamLimit)
                 return false;
+            m_stream.push_back(quint32(start) | quint32(x - start) << 16);
+            for (int i = start; i < x; ++i)
+                m_stream.push_back(line[i] | opaque);
+            if (spanFrom < 0)
+                spanFrom = start;
+            spanTo = x;
         }
-        const int rowFirst = m_rowStarts.back();
-        const int rowEnd = int(m_runs.size() - firstRun);
-        if (rowEnd > rowFirst) {
-            const PixelRun& a = m_runs[firstRun + size_t(rowFirst)];
-            const PixelRun& b = m_runs[firstRun + size_t(rowEnd) - 1];
-            spanBlocks += (b.x + b.length - a.x + 15) / 16;
-        }
+        m_stream.push_back(0); // the row's end
+        if (spanFrom >= 0)
+            spanBlocks += (spanTo - spanFrom + 15) / 16;
     }
-    m_rowStarts.push_back(int(m_runs.size() - firstRun));
     const long long cellBlocks = (long long)m_cellHeight * ((m_cellWidth + 15) / 16);
     return keep == Keep::Always || double(spanBlocks) <= spanShare * double(cellBlocks);
 }
@@ -115,90 +121,127 @@ const CellRuns* SheetRuns::cell(int column, int row) const {
     return runs.width > 0 ? &runs : nullptr;
 }
 
+qsizetype SheetRuns::bytes() const {
+    return qsizetype((m_stream.capacity() + m_rowAt.capacity()) * sizeof(quint32));
+}
+
 namespace {
 
-// The clipped part of a cell to draw: rows [y0, y1) and columns [x0, x1) of the cell. The cell's
-// pixel (x, y) is at index dAt + y * dStride + x of d and sAt + y * sStride + x of s; only the
-// pixels inside the clip are touched, and their alpha byte is set as drawMasked sets it.
+// The clipped part of a cell to draw: rows [y0, y1) and columns [x0, x1) of the cell. The
+// stream starts at row y0; d points at the destination pixel of the cell's (0, y0).
 struct RunsDraw {
-    const CellRuns& runs;
+    const quint32* stream;
     quint32* d;
-    qsizetype dAt, dStride;
-    const quint32* s;
-    qsizetype sAt, sStride;
-    int x0, x1, y0, y1;
+    qsizetype dStride;
+    int x0, x1, rows;
 };
 
+int columnOf(quint32 header) {
+    return int(header & 0xffffu);
+}
+int lengthOf(quint32 header) {
+    return int(header >> 16);
+}
+
+// The part of a run inside columns [x0, x1): where it lands in the row at d, where its pixels
+// are (the run's own start at p), and how many; none when n <= 0.
+struct RunCopy {
+    quint32* to;
+    const quint32* s;
+    int n;
+};
+
+__attribute__((always_inline)) inline RunCopy clipRun(quint32 header, const quint32* p, quint32* d,
+                                                      int x0, int x1) {
+    const int x = columnOf(header);
+    const int from = std::max(x, x0);
+    return {d + from, p + (from - x), std::min(x + lengthOf(header), x1) - from};
+}
+
 void drawRunsPlain(const RunsDraw& r) {
-    for (int y = r.y0; y < r.y1; ++y) {
-        quint32* d = r.d + (r.dAt + y * r.dStride);
-        const quint32* s = r.s + (r.sAt + y * r.sStride);
-        const PixelRun* end = r.runs.runs + r.runs.rowStart[y + 1];
-        for (const PixelRun* run = r.runs.runs + r.runs.rowStart[y]; run != end; ++run) {
-            const int from = std::max(run->x, r.x0);
-            const int to = std::min(run->x + run->length, r.x1);
-            for (int x = from; x < to; ++x)
-                d[x] = s[x] | opaque;
+    const quint32* p = r.stream;
+    quint32* d = r.d;
+    for (int y = 0; y < r.rows; ++y, d += r.dStride) {
+        for (quint32 header = *p++; lengthOf(header) != 0; p += lengthOf(header), header = *p++) {
+            const RunCopy run = clipRun(header, p, d, r.x0, r.x1);
+            if (run.n > 0)
+                std::memcpy(run.to, run.s, size_t(run.n) * sizeof(quint32));
         }
     }
 }
 
 #ifdef DUSTMIRE_X86_SIMD
 
-// Each row's runs lie between the first run's start and the last run's end; that span is drawn
-// sixteen pixels at a time as drawMasked draws, the black pixels between runs tested out by a
-// mask and the store taking only the others. Short runs and their gaps then cost no branch
-// each, and a row costs its span's blocks, a fraction of the cell's width on a figure.
+// Eight pixels, unaligned.
+__attribute__((target("avx512f"), always_inline)) inline void copy8x(quint32* d, const quint32* s) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+}
+
+// Runs longer than this many pixels store by aligned lines: past it, stores that never split a
+// cache line pay for the masks (the body rows of a 120 x 110 figure draw faster by them).
+constexpr int longRun = 64;
+
+// The aligned 16-pixel blocks 0 to 3 from line, each stored under its 16 bits of lanes.
+__attribute__((target("avx512f"), always_inline)) inline void
+copyFourLines(quint32* line, const quint32* s, quint64 lanes) {
+    for (int block = 0; block < 4; ++block) {
+        const auto m = static_cast<__mmask16>(lanes >> (16 * block));
+        _mm512_mask_store_epi32(line + 16 * block, m, _mm512_maskz_loadu_epi32(m, s + 16 * block));
+    }
+}
+
+// A run is copied as a memcpy copies a short block: by 32-byte blocks from its start and from
+// its end, overlapping in the middle, so that a run costs one branch on its size class (and a
+// loop only past 32 pixels); up to 8 pixels take one masked block, and long runs go by aligned
+// lines. No pixel outside the run is touched. The stream is fetched a little ahead of its use:
+// it is read once per draw and the destination's lines compete with it for the first cache.
 __attribute__((target("avx512f"))) void drawRunsAvx512(const RunsDraw& r) {
-    const __m512i colour = _mm512_set1_epi32(int(colourBits));
-    const __m512i alpha = _mm512_set1_epi32(int(opaque));
-    // Everything in locals: the stores go through pixel pointers, which the compiler must
-    // otherwise assume may change the description's fields.
-    quint32* const dBase = r.d;
-    const quint32* const sBase = r.s;
-    const int* const rowStart = r.runs.rowStart;
-    const PixelRun* const runs = r.runs.runs;
-    const qsizetype dStride = r.dStride, sStride = r.sStride;
-    const int x0 = r.x0, x1 = r.x1, y1 = r.y1;
-    qsizetype dAt = r.dAt + r.y0 * dStride, sAt = r.sAt + r.y0 * sStride;
-    for (int y = r.y0; y < y1; ++y, dAt += dStride, sAt += sStride) {
-        const int first = rowStart[y], last = rowStart[y + 1] - 1;
-        if (last < first)
-            continue;
-        int x = std::max(runs[first].x, x0);
-        const int to = std::min(runs[last].x + runs[last].length, x1);
-        if (x >= to)
-            continue;
-        quint32* d = dBase + (dAt + x);
-        const quint32* s = sBase + (sAt + x);
-        int n = to - x;
-        if (n > 32) {
-            // A long span first fills up to the destination's next 64-byte boundary, so that its
-            // whole blocks store aligned: an unaligned block spans two cache lines.
-            const int head = int((-reinterpret_cast<quintptr>(d) >> 2) & 15);
-            const auto lead = static_cast<__mmask16>((1u << head) - 1);
-            const __m512i pixels = _mm512_maskz_loadu_epi32(lead, s);
-            _mm512_mask_storeu_epi32(d, _mm512_mask_test_epi32_mask(lead, pixels, colour),
-                                     _mm512_or_si512(pixels, alpha));
-            d += head;
-            s += head;
-            n -= head;
-            for (; n >= 16; n -= 16, d += 16, s += 16) {
-                const __m512i block = _mm512_loadu_si512(s);
-                _mm512_mask_store_epi32(d, _mm512_test_epi32_mask(block, colour),
-                                        _mm512_or_si512(block, alpha));
+    const quint32* p = r.stream;
+    quint32* d = r.d;
+    const int x0 = r.x0, x1 = r.x1, rows = r.rows;
+    const qsizetype dStride = r.dStride;
+    for (int y = 0; y < rows; ++y, d += dStride) {
+        for (quint32 header = *p++; lengthOf(header) != 0; p += lengthOf(header), header = *p++) {
+            const auto [to, s, n] = clipRun(header, p, d, x0, x1);
+            if (n <= 0)
+                continue;
+            _mm_prefetch(reinterpret_cast<const char*>(p + 128), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(p + 144), _MM_HINT_T0);
+            if (n <= 8) {
+                const auto rest = static_cast<__mmask16>((1u << n) - 1);
+                _mm512_mask_storeu_epi32(to, rest, _mm512_maskz_loadu_epi32(rest, s));
+            } else if (n <= 16) {
+                copy8x(to, s);
+                copy8x(to + n - 8, s + n - 8);
+            } else if (n <= 32) {
+                copy8x(to, s);
+                copy8x(to + 8, s + 8);
+                copy8x(to + n - 16, s + n - 16);
+                copy8x(to + n - 8, s + n - 8);
+            } else if (n <= longRun) {
+                for (int i = 0; i < n - 32; i += 32) {
+                    copy8x(to + i, s + i);
+                    copy8x(to + i + 8, s + i + 8);
+                    copy8x(to + i + 16, s + i + 16);
+                    copy8x(to + i + 24, s + i + 24);
+                }
+                copy8x(to + n - 32, s + n - 32);
+                copy8x(to + n - 24, s + n - 24);
+                copy8x(to + n - 16, s + n - 16);
+                copy8x(to + n - 8, s + n - 8);
+            } else {
+                // By the destination's 64-byte lines, four at a time, each under a mask that
+                // takes only the run's pixels.
+                const int lead = int((reinterpret_cast<quintptr>(to) >> 2) & 15);
+                quint32* line = to - lead;
+                const quint32* from = s - lead;
+                int left = n + lead; // pixels from the first line's start to the run's end
+                quint64 lanes = ~quint64(0) << lead;
+                for (; left > 64; left -= 64, line += 64, from += 64, lanes = ~quint64(0))
+                    copyFourLines(line, from, lanes);
+                copyFourLines(line, from, lanes & ((quint64(1) << (left - 1) << 1) - 1));
             }
-        }
-        for (; n >= 16; n -= 16, d += 16, s += 16) {
-            const __m512i pixels = _mm512_loadu_si512(s);
-            _mm512_mask_storeu_epi32(d, _mm512_test_epi32_mask(pixels, colour),
-                                     _mm512_or_si512(pixels, alpha));
-        }
-        if (n > 0) {
-            const auto rest = static_cast<__mmask16>((1u << n) - 1);
-            const __m512i pixels = _mm512_maskz_loadu_epi32(rest, s);
-            _mm512_mask_storeu_epi32(d, _mm512_mask_test_epi32_mask(rest, pixels, colour),
-                                     _mm512_or_si512(pixels, alpha));
         }
     }
 }
@@ -208,35 +251,32 @@ __attribute__((target("avx512f"))) void drawRunsAvx512(const RunsDraw& r) {
 // the same way, and the shortest go one by one.
 __attribute__((target("avx2"), always_inline)) inline void copy8(quint32* d, const quint32* s) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
-                        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)),
-                                        _mm256_set1_epi32(int(opaque))));
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
 }
 
 __attribute__((target("avx2"), always_inline)) inline void copy4(quint32* d, const quint32* s) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                     _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
-                                  _mm_set1_epi32(int(opaque))));
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
 }
 
 __attribute__((target("avx2"))) void drawRunsAvx2(const RunsDraw& r) {
-    for (int y = r.y0; y < r.y1; ++y) {
-        quint32* d = r.d + (r.dAt + y * r.dStride);
-        const quint32* s = r.s + (r.sAt + y * r.sStride);
-        const PixelRun* end = r.runs.runs + r.runs.rowStart[y + 1];
-        for (const PixelRun* run = r.runs.runs + r.runs.rowStart[y]; run != end; ++run) {
-            const int from = std::max(run->x, r.x0);
-            const int to = std::min(run->x + run->length, r.x1);
-            const int n = to - from;
+    const quint32* p = r.stream;
+    quint32* d = r.d;
+    const int x0 = r.x0, x1 = r.x1, rows = r.rows;
+    const qsizetype dStride = r.dStride;
+    for (int y = 0; y < rows; ++y, d += dStride) {
+        for (quint32 header = *p++; lengthOf(header) != 0; p += lengthOf(header), header = *p++) {
+            const auto [to, s, n] = clipRun(header, p, d, x0, x1);
             if (n >= 8) {
-                for (int x = from; x < to - 8; x += 8)
-                    copy8(d + x, s + x);
-                copy8(d + to - 8, s + to - 8);
+                for (int i = 0; i < n - 8; i += 8)
+                    copy8(to + i, s + i);
+                copy8(to + n - 8, s + n - 8);
             } else if (n >= 4) {
-                copy4(d + from, s + from);
-                copy4(d + to - 4, s + to - 4);
+                copy4(to, s);
+                copy4(to + n - 4, s + n - 4);
             } else {
-                for (int x = from; x < to; ++x)
-                    d[x] = s[x] | opaque;
+                for (int i = 0; i < n; ++i)
+                    to[i] = s[i];
             }
         }
     }
@@ -251,12 +291,6 @@ void drawRuns(Surface& dst, int dx, int dy, const CellRuns& runs, const Surface&
     if (runs.width <= 0 || runs.height <= 0)
         return;
     QImage& to = dst.image();
-    const QImage& from = src.image();
-    if (to.constBits() == from.constBits()) {
-        // Onto itself: the masked copy knows how to take the frame out first.
-        drawMasked(dst, dx, dy, runs.width, runs.height, src, sx, sy);
-        return;
-    }
     // The part of the cell that lands inside both surfaces, in cell coordinates; 64 bits so
     // that no sum can overflow.
     using Wide = long long;
@@ -267,13 +301,13 @@ void drawRuns(Surface& dst, int dx, int dy, const CellRuns& runs, const Surface&
     if (x0 >= x1 || y0 >= y1)
         return;
     quint32* d = reinterpret_cast<quint32*>(to.bits()); // bits() first: a shared image detaches
-    const quint32* s = reinterpret_cast<const quint32*>(from.constBits());
     const qsizetype dStride = to.bytesPerLine() / 4;
-    const qsizetype sStride = from.bytesPerLine() / 4;
-    const RunsDraw draw{runs,    d,       qsizetype(dy) * dStride + dx,
-                        dStride, s,       qsizetype(sy) * sStride + sx,
-                        sStride, int(x0), int(x1),
-                        int(y0), int(y1)};
+    const RunsDraw draw{runs.stream + runs.rowAt[y0],
+                        d + (qsizetype(dy) + y0) * dStride + dx,
+                        dStride,
+                        int(x0),
+                        int(x1),
+                        int(y1 - y0)};
 #ifdef DUSTMIRE_X86_SIMD
     if (loop == MaskedLoop::Avx512)
         return drawRunsAvx512(draw);

@@ -9,25 +9,25 @@
 
 namespace dustmire {
 
-// Pixels x .. x + length - 1 of one row, counted from the cell's left edge, all opaque.
-struct PixelRun {
-    int x;
-    int length;
-};
-
-// The runs of one cell of a sheet: row y's runs are runs[rowStart[y]] .. runs[rowStart[y + 1] - 1].
+// The runs of one cell of a sheet, with their pixels, in one stream read front to back as the
+// cell is drawn. Each row is its runs in order, each run one header word (the run's first
+// column in the low 16 bits, its length in the high 16) followed by its pixels, opaque alpha
+// byte already set; a header of length 0 ends the row. Row y begins at stream + rowAt[y], so that
+// a frame clipped at the top skips the rows above without reading them.
 struct CellRuns {
     int width = 0;
     int height = 0;
-    const int* rowStart = nullptr;
-    const PixelRun* runs = nullptr;
+    const quint32* stream = nullptr;
+    const quint32* rowAt = nullptr; // height entries
 };
 
 // The runs of every cell of a sheet cut into a grid of equal cells from its top-left corner,
-// found once when the sheet is loaded. A cell gets no runs (it is drawn with drawMasked) when it
-// does not lie whole inside the sheet, or when drawMasked draws it about as fast: its opaque
-// pixels are scattered, it is narrow (up to 64 pixels drawMasked's row is four vector blocks
-// with no branch), or its rows' spans of runs leave out too little of its width.
+// found once when the sheet is loaded, with a packed copy of each cell's opaque pixels: a frame
+// is drawn from that copy, as a run-length blit draws from its own. A cell gets no runs (it is
+// drawn with drawMasked) when it does not lie whole inside the sheet, when drawMasked draws it
+// about as fast (its opaque pixels are scattered, or its rows' spans of runs leave out too little
+// of its width), or when its stream would take the sheet and its runs past the picture budget.
+// The stream is at most the cell's opaque pixels plus one word per run and per row.
 class SheetRuns {
 public:
     // Whether a cell keeps its runs only where they draw faster, or always (for tests).
@@ -35,7 +35,7 @@ public:
 
     SheetRuns() = default;
     SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Keep keep = Keep::WhenFaster);
-    // The cells point into the tables, which a move keeps and a copy would not.
+    // The cells point into the stream, which a move keeps and a copy would not.
     SheetRuns(SheetRuns&&) = default;
     SheetRuns& operator=(SheetRuns&&) = default;
     SheetRuns(const SheetRuns&) = delete;
@@ -46,24 +46,26 @@ public:
 
     int columns() const { return m_columns; }
     int rows() const { return m_rows; }
+    // The memory the runs take: their streams and row tables.
+    qsizetype bytes() const;
 
 private:
-    bool addCell(const Surface& sheet, int left, int top, Keep keep);
+    bool addCell(const Surface& sheet, int left, int top, Keep keep, size_t streamLimit);
 
     int m_columns = 0;
     int m_rows = 0;
     int m_cellWidth = 0;
     int m_cellHeight = 0;
-    std::vector<CellRuns> m_cells;    // column-major within each row of cells; width 0 = none
-    std::vector<int> m_rowStarts;     // every cell's rowStart table, one after another
-    std::vector<PixelRun> m_runs;     // every cell's runs, one after another
-    std::vector<size_t> m_rowStartAt; // where each cell's table begins in m_rowStarts
-    std::vector<size_t> m_runsAt;     // where each cell's runs begin in m_runs
+    std::vector<CellRuns> m_cells; // column-major within each row of cells; width 0 = none
+    std::vector<quint32> m_stream; // every cell's stream, one after another
+    std::vector<quint32> m_rowAt;  // every cell's row starts in its stream, one after another
 };
 
 // Draws the w x h rectangle of src at (sx, sy) onto dst at (dx, dy) by the cell's runs, which
-// must be the runs of exactly that rectangle (runs.width x runs.height = w x h). The result is
-// that of drawMasked with the same arguments, clipping included: pixels outside dst are left out.
+// must be the runs of exactly that rectangle (runs.width x runs.height = w x h), made from the
+// pixels it holds now: the pixels come from the runs' packed copy, src gives only the clip. The
+// result is that of drawMasked with the same arguments, clipping included: pixels outside dst
+// or src are left out.
 // The loop, one that canRun accepts, is the processor's fastest unless a test picks another.
 void drawRuns(Surface& dst, int dx, int dy, const CellRuns& runs, const Surface& src, int sx,
               int sy, MaskedLoop loop = fastestMaskedLoop());

@@ -60,6 +60,11 @@ const SpriteCase spriteCases[] = {
          // Row y: opaque runs of length y + 1 separated by one black pixel.
          return x % (y + 2) == y + 1 ? 0xff000000u : colour(s);
      }},
+    {"long runs crossing every block size", 140, 24,
+     [](int x, int y, int, int, quint32& s) {
+         // Row y: one run of 5 y + 1 pixels from column y, then black; row 0 holds one pixel.
+         return x >= y && x < y + 5 * y + 1 ? colour(s) : 0xff000000u;
+     }},
     {"one pixel", 1, 1, [](int, int, int, int, quint32& s) { return colour(s); }},
     {"one column", 1, 17,
      [](int, int y, int, int, quint32& s) { return y % 3 ? colour(s) : 0xff000000u; }},
@@ -218,6 +223,31 @@ TEST(SpriteRuns, CellsOutsideTheSheetOrDrawnFasterMaskedHaveNone) {
     EXPECT_EQ(SheetRuns(solid, 20, 5, SheetRuns::Keep::Always).cell(0, 0), nullptr)
         << "wider than the sheet";
     EXPECT_EQ(SheetRuns().cell(0, 0), nullptr);
+}
+
+// The runs carry their own copy of the cell's pixels, made when the sheet is read, and take no
+// more than those pixels plus a word per run and per row.
+TEST(SpriteRuns, TheRunsKeepTheirOwnCopyOfTheOpaquePixels) {
+    const SpriteCase& figure = spriteCases[0];
+    Surface frame = sprite(figure);
+    const Surface asRead = frame;
+    const SheetRuns runs(frame, figure.width, figure.height, SheetRuns::Keep::Always);
+    ASSERT_NE(runs.cell(0, 0), nullptr);
+    qsizetype opaquePixels = 0, runCount = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(frame.image().constScanLine(y));
+        for (int x = 0; x < frame.width(); ++x) {
+            const bool on = (line[x] & 0xffffffu) != 0;
+            opaquePixels += on;
+            runCount += on && (x == 0 || (line[x - 1] & 0xffffffu) == 0);
+        }
+    }
+    EXPECT_LE(runs.bytes(), (opaquePixels + runCount + 2 * frame.height()) * 4);
+    frame.image().fill(0xff123456u); // the frame surface changes after the runs were made
+    Surface masked = arena(), byRuns = arena();
+    drawMasked(masked, 5, 7, figure.width, figure.height, asRead, 0, 0);
+    drawRuns(byRuns, 5, 7, *runs.cell(0, 0), frame, 0, 0);
+    EXPECT_EQ(differences(masked, byRuns), 0);
 }
 
 // Onto its own surface the frame is taken out first, as drawMasked does.
