@@ -187,6 +187,16 @@ int main(int argc, char** argv) {
     Listener listener(sink + ".monitor");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
+    // The measuring streams' own first sound is late (the record stream settles its latency):
+    // one click of our own first, not counted, so that the game's first shot meets them warm.
+    for (int i = 0; i < 2; ++i) {
+        while (!listener.quietFor(300))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const Clock::time_point clicked = Clock::now();
+        speaker.click();
+        await(listener, clicked);
+    }
+
     std::vector<double> game, floor;
     int unheard = 0;
     double firstShot = -1; // -1: not heard
