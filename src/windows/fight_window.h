@@ -4,9 +4,11 @@
 #include "fight/fight.h"
 #include "platform/interval_timer.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QPlainTextEdit;
 
@@ -27,6 +29,10 @@ public:
 
     // Load handler: the fight's set-up from the chosen opponent's data file.
     void Form_Load();
+    // Work the window's first showing would otherwise do, done ahead while another window idles:
+    // the built-in pictures decode on a worker thread, and the fonts are matched and loaded here.
+    // The fonts stay ready as long as the returned fonts live.
+    static std::vector<QFont> warmUp();
     void showModeless();
 
     // The title label Label2.

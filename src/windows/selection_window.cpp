@@ -8,11 +8,13 @@
 #include "runtime/trace.h"
 #include "windows/drag.h"
 #include "windows/event_guard.h"
+#include "windows/fight_window.h"
 #include "windows/window_host.h"
 
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace dustmire {
 
@@ -132,6 +134,16 @@ void SelectionWindow::lstMonstr_Click() {
         throw;
     }
     m_forms.unloadSelection();
+}
+
+void SelectionWindow::paintEvent(QPaintEvent* event) {
+    if (!m_painted) {
+        m_painted = true;
+        // Once this window is on the screen, the fight window's pictures and fonts get ready
+        // while the player looks at the list.
+        QTimer::singleShot(0, this, [this] { m_fightFonts = FightWindow::warmUp(); });
+    }
+    QWidget::paintEvent(event);
 }
 
 void SelectionWindow::closeEvent(QCloseEvent* event) {

@@ -3,7 +3,10 @@
 
 #include "game/catalogue.h"
 
+#include <QFont>
 #include <QWidget>
+
+#include <vector>
 
 class QListWidget;
 
@@ -32,12 +35,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Closed by the window system's own means: unloaded, like the game's own ways out do.
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Starts reading the opponent of the row at that place of the list, if there is one.
     void readAheadAt(QPoint position);
 
     WindowHost& m_forms;
+    bool m_painted = false;
+    std::vector<QFont> m_fightFonts; // kept ready for the fight window, which this one opens
     QListWidget* m_lstMonstr = nullptr;
     std::array<QString, catalogueCapacity + 1> m_opponentFiles;
 };

@@ -51,7 +51,10 @@ protected:
     FightWindow* window = nullptr;
 };
 
-TEST_F(FightWindowTest, LoadingTheWindowGetsTheSoundOutputReadyOnce) {
+TEST_F(FightWindowTest, ShowingTheWindowGetsTheSoundOutputReadyOnce) {
+    QTRY_COMPARE(sound.prepared, 1); // after the window's first paint
+    window->update();
+    QTest::qWait(50);
     EXPECT_EQ(sound.prepared, 1);
     EXPECT_TRUE(sound.played.isEmpty());
 }
