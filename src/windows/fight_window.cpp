@@ -198,8 +198,11 @@ void FightWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
 }
 
-std::vector<QFont> FightWindow::warmUp() {
+void FightWindow::warmUpPictures() {
     QThreadPool::globalInstance()->start(&assets::warmUpBuiltIns);
+}
+
+std::vector<QFont> FightWindow::warmUpFonts() {
     std::vector<QFont> fonts{titleFont(), headingFont(), healthFont(), messageFont(),
                              captionFont()};
     for (const QFont& font : fonts) // matching the face and opening it happen on first use

@@ -84,8 +84,10 @@ bool SelectionWindow::eventFilter(QObject* watched, QEvent* event) {
         traceMarkAt("click", double(static_cast<QMouseEvent*>(event)->timestamp()));
         traceMark("click-handled");
     }
-    if (event->type() == QEvent::MouseMove)
+    if (event->type() == QEvent::MouseMove) {
         readAheadAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        warmUpFight();
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -136,14 +138,14 @@ void SelectionWindow::lstMonstr_Click() {
     m_forms.unloadSelection();
 }
 
-void SelectionWindow::paintEvent(QPaintEvent* event) {
-    if (!m_painted) {
-        m_painted = true;
-        // Once this window is on the screen, the fight window's pictures and fonts get ready
-        // while the player looks at the list.
-        QTimer::singleShot(0, this, [this] { m_fightFonts = FightWindow::warmUp(); });
+void SelectionWindow::warmUpFight() {
+    if (!m_warmedUp) {
+        m_warmedUp = true;
+        FightWindow::warmUpPictures();
+        // The fonts take this thread: only once the pointer has slowed down over the list, so
+        // that a click arriving with the pointer is handled at once.
+        QTimer::singleShot(50, this, [this] { m_fightFonts = FightWindow::warmUpFonts(); });
     }
-    QWidget::paintEvent(event);
 }
 
 void SelectionWindow::closeEvent(QCloseEvent* event) {

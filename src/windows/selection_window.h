@@ -35,14 +35,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Closed by the window system's own means: unloaded, like the game's own ways out do.
     void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Starts reading the opponent of the row at that place of the list, if there is one.
     void readAheadAt(QPoint position);
+    // Gets the fight window's pictures and fonts ready, the first time the pointer moves over
+    // the list: the player is about to choose. (Not sooner: the memory they take would count
+    // against the start-up of a game that may never reach the fight.)
+    void warmUpFight();
 
     WindowHost& m_forms;
-    bool m_painted = false;
+    bool m_warmedUp = false;
     std::vector<QFont> m_fightFonts; // kept ready for the fight window, which this one opens
     QListWidget* m_lstMonstr = nullptr;
     std::array<QString, catalogueCapacity + 1> m_opponentFiles;
