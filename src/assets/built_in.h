@@ -1,5 +1,5 @@
 // The built-in pictures as the game uses them: painted when the game is built, kept in the
-// program as PNG resources and decoded when a window asks for one.
+// program as PNG resources and decoded once, when a window first asks for one.
 #pragma once
 
 #include <QImage>
@@ -28,9 +28,12 @@ QString builtInFileName(BuiltIn picture);
 // Paints the picture with the painting code (what the resources are made from).
 QImage paintBuiltIn(BuiltIn picture);
 
-// Decodes the picture from the resources compiled into the program, in the format the painting
-// code gives it.
+// The picture decoded from the resources compiled into the program, in the format the painting
+// code gives it: decoded once per run, on the first call. Safe to call from any thread.
 QImage builtIn(BuiltIn picture);
+
+// Decodes every built-in picture not decoded yet (a worker thread can do it ahead of a window).
+void warmUpBuiltIns();
 
 inline BuiltIn weapon(int index) {
     return static_cast<BuiltIn>(int(BuiltIn::Weapon0) + index);

@@ -12,8 +12,10 @@
 #include "windows/window_host.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 
@@ -32,6 +34,23 @@ constexpr std::array<QRect, 6> gunPlaces{{
     {328, 492, 65, 37},
     {420, 492, 69, 37},
 }};
+
+// The window's fonts, by their use.
+QFont titleFont() {
+    return gameFont(Face::SansSerif, 24);
+}
+QFont headingFont() {
+    return gameFont(Face::SansSerif, 16);
+}
+QFont healthFont() {
+    return gameFont(Face::SansSerif, 13);
+}
+QFont messageFont() {
+    return gameFont(Face::Default, 11);
+}
+QFont captionFont() {
+    return gameFont(Face::Comic, 24);
+}
 
 template <class Control> Control* named(Control* control, const char* name) {
     control->setObjectName(QString::fromLatin1(name));
@@ -85,8 +104,8 @@ FightWindow::~FightWindow() {
 }
 
 void FightWindow::buildControls() {
-    const QFont title = gameFont(Face::SansSerif, 24);
-    const QFont heading = gameFont(Face::SansSerif, 16);
+    const QFont title = titleFont();
+    const QFont heading = headingFont();
 
     // Labels, images and shapes from the bottom of the drawing order up: later siblings lie
     // over earlier ones.
@@ -114,8 +133,8 @@ void FightWindow::buildControls() {
         new ImageControl(this, {12, 352, 329, 121}, assets::builtIn(assets::BuiltIn::ScreenPanel));
     image1->setObjectName(QStringLiteral("Image1"));
     image1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_lblMessage = new LabelControl(this, {36, 384, 237, 65}, QString(),
-                                    gameFont(Face::Default, 11), LabelControl::Align::Left);
+    m_lblMessage = new LabelControl(this, {36, 384, 237, 65}, QString(), messageFont(),
+                                    LabelControl::Align::Left);
     m_lblMessage->setObjectName(QStringLiteral("lblMessage"));
     auto* label1 =
         new LabelControl(this, {364, 348, 333, 21}, QStringLiteral("Информация о оружии"), heading,
@@ -124,7 +143,7 @@ void FightWindow::buildControls() {
     named(new ShapeControl(this, {4, 484, 501, 53}), "Shape4");
     named(new ShapeControl(this, {102, 8, 537, 37}), "Shape5");
     m_label2 = new LabelControl(this, {98, 8, 545, 29}, QStringLiteral("Dustmire - ВОП!"),
-                                gameFont(Face::Comic, 24), LabelControl::Align::Centre);
+                                captionFont(), LabelControl::Align::Centre);
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_label2->takeMouse();
     WindowDrag::attach(m_label2);
@@ -141,8 +160,8 @@ void FightWindow::buildControls() {
     m_picArena->setObjectName(QStringLiteral("PicArena"));
     m_picArena->onMouseMove(
         [this](float x, float y) { handle([this, x, y] { m_fight.PicArena_MouseMove(x, y); }); });
-    m_lblHealth = new LabelControl(m_picArena, {0, 0, 81, 21}, QString(),
-                                   gameFont(Face::SansSerif, 13), LabelControl::Align::Left);
+    m_lblHealth = new LabelControl(m_picArena, {0, 0, 81, 21}, QString(), healthFont(),
+                                   LabelControl::Align::Left);
     m_lblHealth->setObjectName(QStringLiteral("lblHealth"));
     m_lblHealth->hide();
 
@@ -154,7 +173,7 @@ void FightWindow::buildControls() {
     m_txtInfoGun->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_txtInfoGun->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtInfoGun->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_txtInfoGun->setFont(gameFont(Face::Default, 11));
+    m_txtInfoGun->setFont(messageFont());
     QPalette palette = m_txtInfoGun->palette();
     palette.setColor(QPalette::Base, QColor(64, 64, 64));
     palette.setColor(QPalette::Text, QColor(gameGreen));
@@ -172,14 +191,27 @@ void FightWindow::paintEvent(QPaintEvent* event) {
         // are done: the next turn of the event loop marks it.
         if (tracing())
             QTimer::singleShot(0, [] { traceMark("fight-painted"); });
+        // The fight plays sounds: the output gets ready, and the shot's sound decoded, once the
+        // window is on the screen, long before the first shot, and without taking the processor
+        // from the window's load.
+        QTimer::singleShot(0, this, [this] { m_forms.sound().prepare({Fight::shotSound()}); });
     }
     QWidget::paintEvent(event);
 }
 
+void FightWindow::warmUpPictures() {
+    QThreadPool::globalInstance()->start(&assets::warmUpBuiltIns);
+}
+
+std::vector<QFont> FightWindow::warmUpFonts() {
+    std::vector<QFont> fonts{titleFont(), headingFont(), healthFont(), messageFont(),
+                             captionFont()};
+    for (const QFont& font : fonts) // matching the face and opening it happen on first use
+        QFontMetrics(font).horizontalAdvance(QStringLiteral("Dustmire - ВОП! 0123456789"));
+    return fonts;
+}
+
 void FightWindow::Form_Load() {
-    // The fight plays sounds: the output gets ready, and the shot's sound decoded, while the
-    // window opens.
-    m_forms.sound().prepare({Fight::shotSound()});
     m_fight.Form_Load();
     mirror();
     traceMark("fight-loaded");

@@ -8,11 +8,13 @@
 #include "runtime/trace.h"
 #include "windows/drag.h"
 #include "windows/event_guard.h"
+#include "windows/fight_window.h"
 #include "windows/window_host.h"
 
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace dustmire {
 
@@ -82,8 +84,10 @@ bool SelectionWindow::eventFilter(QObject* watched, QEvent* event) {
         traceMarkAt("click", double(static_cast<QMouseEvent*>(event)->timestamp()));
         traceMark("click-handled");
     }
-    if (event->type() == QEvent::MouseMove)
+    if (event->type() == QEvent::MouseMove) {
         readAheadAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        warmUpFight();
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -132,6 +136,16 @@ void SelectionWindow::lstMonstr_Click() {
         throw;
     }
     m_forms.unloadSelection();
+}
+
+void SelectionWindow::warmUpFight() {
+    if (!m_warmedUp) {
+        m_warmedUp = true;
+        FightWindow::warmUpPictures();
+        // The fonts take this thread: only once the pointer has slowed down over the list, so
+        // that a click arriving with the pointer is handled at once.
+        QTimer::singleShot(50, this, [this] { m_fightFonts = FightWindow::warmUpFonts(); });
+    }
 }
 
 void SelectionWindow::closeEvent(QCloseEvent* event) {

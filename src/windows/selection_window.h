@@ -3,7 +3,10 @@
 
 #include "game/catalogue.h"
 
+#include <QFont>
 #include <QWidget>
+
+#include <vector>
 
 class QListWidget;
 
@@ -36,8 +39,14 @@ protected:
 private:
     // Starts reading the opponent of the row at that place of the list, if there is one.
     void readAheadAt(QPoint position);
+    // Gets the fight window's pictures and fonts ready, the first time the pointer moves over
+    // the list: the player is about to choose. (Not sooner: the memory they take would count
+    // against the start-up of a game that may never reach the fight.)
+    void warmUpFight();
 
     WindowHost& m_forms;
+    bool m_warmedUp = false;
+    std::vector<QFont> m_fightFonts; // kept ready for the fight window, which this one opens
     QListWidget* m_lstMonstr = nullptr;
     std::array<QString, catalogueCapacity + 1> m_opponentFiles;
 };

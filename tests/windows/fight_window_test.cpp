@@ -51,7 +51,10 @@ protected:
     FightWindow* window = nullptr;
 };
 
-TEST_F(FightWindowTest, LoadingTheWindowGetsTheSoundOutputReadyOnceWithTheShotDecodedAhead) {
+TEST_F(FightWindowTest, ShowingTheWindowGetsTheSoundOutputReadyOnceWithTheShotDecodedAhead) {
+    QTRY_COMPARE(sound.prepared, 1); // after the window's first paint
+    window->update();
+    QTest::qWait(50);
     EXPECT_EQ(sound.prepared, 1);
     EXPECT_EQ(sound.preparedAhead, QStringList{QStringLiteral("Pli4.wav")});
     EXPECT_TRUE(sound.played.isEmpty());
