@@ -2,8 +2,9 @@
 # From the click on a list row to the fight window's first paint, on the real game under a
 # private Xvfb with the bundled pack's 120 x 110 PNG opponent (the mutant, third row): median of
 # 10 starts, for a pointer that rests 300 ms on the row before the click (as a player's does;
-# the game reads the opponent ahead meanwhile) and for one that arrives with the click. The game marks the times itself (DUSTMIRE_TRACE): the press as the X server stamped
-# it, and the turn of the event loop after the fight window's first paint and flush.
+# the game reads the opponent ahead meanwhile) and for one that arrives with the click. The game
+# marks the times itself (DUSTMIRE_TRACE): the press as the X server stamped it, and the turn of
+# the event loop after the fight window's first paint and flush.
 # Usage: bench/fight_window_at_once.sh [build-dir] [starts]   (needs Xvfb and xdotool)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,26 +14,9 @@ game=$build/bin/dustmire
 [[ -x $game ]] || { echo "build the target dustmire first" >&2; exit 1; }
 
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-export DISPLAY=:$(head -n1 "$work/display")
-unset PULSE_SERVER
-export QT_QPA_PLATFORM=xcb
+source scripts/x-session.sh
+start_x
 mkdir "$work/away" # no catalogue here: the game plays its bundled pack
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # One start: wait for the selection window, click the mutant's row, wait for the fight window's
 # paint; prints "<from the X press> <from the press reaching the list>" in milliseconds. $1 is
@@ -40,7 +24,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 one_start() {
     local trace=$work/trace pid id geometry x y
     : >"$trace"
-    (cd "$work/away" && DUSTMIRE_TRACE=$trace exec "$game") >/dev/null 2>&1 &
+    (cd "$work/away" && DUSTMIRE_TRACE=$trace exec "$game") >"$work/game.log" 2>&1 &
     pid=$!
     id=
     for _ in $(seq 1000); do
@@ -48,7 +32,7 @@ one_start() {
         [[ -n $id ]] && break
         sleep 0.02
     done
-    [[ -n $id ]] || { echo "no selection window" >&2; kill "$pid" 2>/dev/null; return 1; }
+    [[ -n $id ]] || { echo "no selection window: $(cat "$work/game.log")" >&2; kill "$pid" 2>/dev/null; return 1; }
     sleep 0.3 # let it settle, as a player looks before clicking
     eval "$(xdotool getwindowgeometry --shell "$id")"
     x=$((X + 80)) y=$((Y + 56 + 48))

@@ -50,6 +50,9 @@ start_x() {
     exec 3>&-
     wait_until test -s "$work/display" || fail "Xvfb did not start"
     export DISPLAY=:$(head -n1 "$work/display")
+    # The server has said its display; it must also take a client before the game is started.
+    wait_until xdotool getdisplaygeometry >/dev/null 2>&1 ||
+        fail "Xvfb on $DISPLAY takes no client: $(cat "$work/xvfb.log")"
     export QT_QPA_PLATFORM=xcb # whatever the test run chose for the unit tests
     unset PULSE_SERVER         # silent, unless start_null_sink gives it a server
 }
