@@ -30,6 +30,7 @@ one_start() {
     for _ in $(seq 1000); do
         id=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n1 || true)
         [[ -n $id ]] && break
+        kill -0 "$pid" 2>/dev/null || break # the game has ended: no window will come
         sleep 0.02
     done
     [[ -n $id ]] || { echo "no selection window: $(cat "$work/game.log")" >&2; kill "$pid" 2>/dev/null; return 1; }

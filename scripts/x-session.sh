@@ -45,7 +45,9 @@ wait_until() {
 # Starts Xvfb on a free display and exports DISPLAY.
 start_x() {
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    # -noreset: an X server resets itself whenever its last client leaves, and a client that
+    # connects meanwhile (a game started just after a short xdotool call) is turned away.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     exec 3>&-
     wait_until test -s "$work/display" || fail "Xvfb did not start"
