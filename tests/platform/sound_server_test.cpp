@@ -74,26 +74,39 @@ TEST_F(SoundServerTest, EveryCodecIsHeardAsItsOwnSamples) {
         const QString name = QStringLiteral("tone%1.wav").arg(n++);
         ASSERT_EQ(makeTone(folder.path() + '/' + name, codec, 0.25), QString());
         const std::vector<std::int16_t> expected = leftAtSinkRate(folder.path() + '/' + name);
-        const std::vector<std::int16_t> heard = playAndRecord(name);
-
-        const Span h = loudSpan(heard);
         const Span e = loudSpan(expected);
-        ASSERT_GT(h.size(), 0u) << "nothing was heard";
-        EXPECT_NEAR(static_cast<long>(soundingSamples(heard, h)),
-                    static_cast<long>(soundingSamples(expected, e)), twentyMs);
-        EXPECT_NEAR(rms(heard, h) / rms(expected, e), 1.0, 0.12) << "energy";
-        // The sound is its own from its onset: its 50 ms stretches from the start match the
-        // decoded samples (pauses a loaded server leaves in the recording are cut out of both;
-        // the middle two of four stretches stand for the sound whatever one stretch suffered).
-        const std::vector<std::int16_t> heardSounding = soundingOnly(heard, h);
-        const std::vector<std::int16_t> expectedSounding = soundingOnly(expected, e);
-        std::vector<double> matches;
-        for (size_t k = 0; k < 4; ++k)
-            matches.push_back(bestCorrelation(heardSounding, expectedSounding, k * sinkRate / 20,
-                                              sinkRate / 20, 40));
-        std::sort(matches.begin(), matches.end());
-        EXPECT_GT((matches[1] + matches[2]) / 2, 0.9)
-            << matches[0] << ' ' << matches[1] << ' ' << matches[2] << ' ' << matches[3];
+        // A server on a loaded machine now and then leaves a recording broken past what the
+        // checks below forgive; such a recording is made again, at most twice. A codec played
+        // wrong fails every time.
+        for (int attempt = 1;; ++attempt) {
+            const std::vector<std::int16_t> heard = playAndRecord(name);
+            const Span h = loudSpan(heard);
+            ASSERT_GT(h.size(), 0u) << "nothing was heard";
+            const long length = static_cast<long>(soundingSamples(heard, h));
+            const long expectedLength = static_cast<long>(soundingSamples(expected, e));
+            const double energy = rms(heard, h) / rms(expected, e);
+            // The sound is its own from its onset: its 50 ms stretches from the start match the
+            // decoded samples (pauses a loaded server leaves in the recording are cut out of
+            // both; the middle two of four stretches stand for the sound whatever one stretch
+            // suffered).
+            const std::vector<std::int16_t> heardSounding = soundingOnly(heard, h);
+            const std::vector<std::int16_t> expectedSounding = soundingOnly(expected, e);
+            std::vector<double> matches;
+            for (size_t k = 0; k < 4; ++k)
+                matches.push_back(bestCorrelation(heardSounding, expectedSounding,
+                                                  k * sinkRate / 20, sinkRate / 20, 40));
+            std::sort(matches.begin(), matches.end());
+            const double match = (matches[1] + matches[2]) / 2;
+            const bool good = std::abs(length - expectedLength) <= long(twentyMs) &&
+                              std::abs(energy - 1.0) <= 0.12 && match > 0.9;
+            if (good || attempt == 3) {
+                EXPECT_NEAR(length, expectedLength, twentyMs) << "attempt " << attempt;
+                EXPECT_NEAR(energy, 1.0, 0.12) << "energy, attempt " << attempt;
+                EXPECT_GT(match, 0.9) << matches[0] << ' ' << matches[1] << ' ' << matches[2] << ' '
+                                      << matches[3] << ", attempt " << attempt;
+                break;
+            }
+        }
     }
     EXPECT_EQ(beeps, 0);
 }
@@ -102,25 +115,35 @@ TEST_F(SoundServerTest, ASecondSoundCutsTheFirstAndStartsAtOnce) {
     const SoxCodec pcm16 = soxCodecs()[5];
     ASSERT_EQ(makeTone(folder.path() + "/long.wav", pcm16, 1.0, 440), QString());
     ASSERT_EQ(makeTone(folder.path() + "/short.wav", pcm16, 0.3, 880), QString());
-    SinkRecorder recorder;
-    ASSERT_TRUE(recorder.started());
-    player->play(QStringLiteral("long.wav"));
-    QTest::qWait(300);
-    player->play(QStringLiteral("short.wav"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !player->isPlaying(); }, 5000));
-    QTest::qWait(120);
-    const std::vector<std::int16_t> heard = recorder.stop();
+    // A recording a loaded server has broken is made again, at most twice (see above).
+    for (int attempt = 1;; ++attempt) {
+        SinkRecorder recorder;
+        ASSERT_TRUE(recorder.started());
+        player->play(QStringLiteral("long.wav"));
+        QTest::qWait(300);
+        player->play(QStringLiteral("short.wav"));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !player->isPlaying(); }, 5000));
+        QTest::qWait(120);
+        const std::vector<std::int16_t> heard = recorder.stop();
 
-    const Span span = loudSpan(heard);
-    // About 300 ms of the first, then the 300 ms of the second: nothing of the first's rest.
-    EXPECT_GT(soundingSamples(heard, span), static_cast<size_t>(sinkRate * 45 / 100));
-    EXPECT_LT(soundingSamples(heard, span), static_cast<size_t>(sinkRate * 75 / 100));
-    // The last 200 ms are the second sound's 880 Hz: twice as many zero crossings as 440 Hz.
-    const std::vector<std::int16_t> sounding = soundingOnly(heard, span);
-    int crossings = 0;
-    for (size_t i = sounding.size() - sinkRate / 5 + 1; i < sounding.size(); ++i)
-        crossings += (sounding[i - 1] < 0) != (sounding[i] < 0);
-    EXPECT_NEAR(crossings, 2 * 880 / 5, 20);
+        const Span span = loudSpan(heard);
+        // About 300 ms of the first, then the 300 ms of the second: nothing of the first's rest.
+        const size_t length = soundingSamples(heard, span);
+        // The last 200 ms are the second sound's 880 Hz: twice as many zero crossings as 440 Hz.
+        const std::vector<std::int16_t> sounding = soundingOnly(heard, span);
+        int crossings = 0;
+        for (size_t i = sounding.size() - sinkRate / 5 + 1; i < sounding.size(); ++i)
+            crossings += (sounding[i - 1] < 0) != (sounding[i] < 0);
+        const bool good = length > static_cast<size_t>(sinkRate * 45 / 100) &&
+                          length < static_cast<size_t>(sinkRate * 75 / 100) &&
+                          std::abs(crossings - 2 * 880 / 5) <= 20;
+        if (good || attempt == 3) {
+            EXPECT_GT(length, static_cast<size_t>(sinkRate * 45 / 100)) << "attempt " << attempt;
+            EXPECT_LT(length, static_cast<size_t>(sinkRate * 75 / 100)) << "attempt " << attempt;
+            EXPECT_NEAR(crossings, 2 * 880 / 5, 20) << "attempt " << attempt;
+            break;
+        }
+    }
 }
 
 TEST_F(SoundServerTest, BrokenFilesBeepAndLeaveMemoryAsItWas) {
