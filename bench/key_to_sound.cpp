@@ -38,13 +38,13 @@ double msSince(Clock::time_point from, Clock::time_point to) {
 class Listener {
 public:
     explicit Listener(const std::string& source) {
-        pa_sample_spec spec{PA_SAMPLE_S16LE, rate, 1};
+        pa_sample_spec format{PA_SAMPLE_S16LE, rate, 1};
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.fragsize = 64 * 2; // 1.5 ms
         int error = 0;
         m_pa = pa_simple_new(nullptr, "key-to-sound", PA_STREAM_RECORD, source.c_str(), "listen",
-                             &spec, nullptr, &attr, &error);
+                             &format, nullptr, &attr, &error);
         if (!m_pa) {
             std::fprintf(stderr, "cannot record %s: %s\n", source.c_str(), pa_strerror(error));
             std::exit(1);
@@ -105,7 +105,7 @@ private:
 class Speaker {
 public:
     explicit Speaker(const std::string& sink) {
-        pa_sample_spec spec{PA_SAMPLE_S16LE, rate, 1};
+        pa_sample_spec format{PA_SAMPLE_S16LE, rate, 1};
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.tlength = 128 * 2; // 3 ms
@@ -113,7 +113,7 @@ public:
         attr.minreq = static_cast<uint32_t>(-1);
         int error = 0;
         m_pa = pa_simple_new(nullptr, "key-to-sound", PA_STREAM_PLAYBACK, sink.c_str(), "floor",
-                             &spec, nullptr, &attr, &error);
+                             &format, nullptr, &attr, &error);
         if (!m_pa) {
             std::fprintf(stderr, "cannot play to %s: %s\n", sink.c_str(), pa_strerror(error));
             std::exit(1);
