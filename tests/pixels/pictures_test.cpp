@@ -1,5 +1,6 @@
 // Loading picture files: every format the game reads, transparency to black, and the refusals.
 #include "pixels/pictures.h"
+#include "pixels/png_writers.h"
 
 #include "runtime/run_time_error.h"
 #include "temp_folder.h"
@@ -331,35 +332,6 @@ TEST(PictureLoading, CountsTheSurfaceBesideAPaletteBitmapInTheBudget) {
     EXPECT_TRUE(error.detail().contains("64 MB")) << error.detail().toStdString();
 }
 
-// A PNG of one IHDR chunk claiming any size, an empty IDAT and IEND: a few dozen bytes.
-QByteArray pngHeaderOnly(quint32 width, quint32 height, int bitDepth, int colourType) {
-    auto crc32 = [](const QByteArray& bytes) {
-        quint32 crc = 0xffffffffu;
-        for (char c : bytes) {
-            crc ^= quint8(c);
-            for (int bit = 0; bit < 8; ++bit)
-                crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
-        }
-        return ~crc;
-    };
-    auto big = [](quint32 value) {
-        QByteArray out;
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out += char((value >> shift) & 0xff);
-        return out;
-    };
-    auto chunk = [&](const char* type, const QByteArray& data) {
-        const QByteArray body = QByteArray(type) + data;
-        return big(quint32(data.size())) + body + big(crc32(body));
-    };
-    QByteArray header = big(width) + big(height);
-    header += char(bitDepth);
-    header += char(colourType);
-    header += QByteArray(3, '\0'); // deflate, adaptive filters, not interlaced
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
-           chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", {});
-}
-
 TEST(PictureLoading, RefusesATinyPngClaimingPastTheBudgetFromItsHeader) {
     TempCurrentFolder folder;
     const struct {
@@ -371,8 +343,8 @@ TEST(PictureLoading, RefusesATinyPngClaimingPastTheBudgetFromItsHeader) {
     for (const auto& claim : claims) {
         const QString size = QStringLiteral("%1 x %2").arg(claim.width).arg(claim.height);
         SCOPED_TRACE(size.toStdString() + ", " + std::to_string(claim.bitDepth) + " bits");
-        folder.write("tiny.png",
-                     pngHeaderOnly(claim.width, claim.height, claim.bitDepth, claim.colourType));
+        folder.write("tiny.png", testing::pngHeaderOnly(claim.width, claim.height, claim.bitDepth,
+                                                        claim.colourType));
         const RunTimeError error = loadError("tiny.png");
         EXPECT_EQ(error.number(), ErrorNumber::InvalidPicture);
         EXPECT_EQ(error.place().file, "tiny.png");

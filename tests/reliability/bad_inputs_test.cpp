@@ -1,6 +1,7 @@
 // Broken catalogues, data files and pictures stop the real game with the report, quickly and small.
 #include "child_process.h"
 #include "pixels/metafile_writers.h"
+#include "pixels/png_writers.h"
 #include "runtime/cp1251.h"
 
 #include <QBuffer>
@@ -115,28 +116,7 @@ QByteArray hugeBitmapHeader() {
 
 // A PNG of a few dozen bytes whose header claims 16384 x 4096 pixels of 8-bit RGBA (256 MB).
 QByteArray tinyPngClaimingHugeSize() {
-    auto crc32 = [](const QByteArray& bytes) {
-        quint32 crc = 0xffffffffu;
-        for (char c : bytes) {
-            crc ^= quint8(c);
-            for (int bit = 0; bit < 8; ++bit)
-                crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
-        }
-        return ~crc;
-    };
-    auto big = [](quint32 value) {
-        QByteArray out;
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out += static_cast<char>((value >> shift) & 0xff);
-        return out;
-    };
-    auto chunk = [&](const char* type, const QByteArray& data) {
-        const QByteArray body = QByteArray(type) + data;
-        return big(static_cast<quint32>(data.size())) + body + big(crc32(body));
-    };
-    const QByteArray header = big(16384) + big(4096) + QByteArray("\x08\x06\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
-           chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", {});
+    return dustmire::testing::pngHeaderOnly(16384, 4096, 8, 6); // colour type 6: RGBA
 }
 
 QByteArray junk(int size) {
