@@ -2,7 +2,7 @@
 // single listing of the folder. Run with --benchmark_filter=GameFiles
 // --benchmark_enable_random_interleaving=true to alternate the lookups and the floors.
 #include "bench_summary.h"
-#include "runtime/game_files.h"
+#include "packfiles/game_files.h"
 #include "runtime/run_time_error.h"
 
 #include <QDir>

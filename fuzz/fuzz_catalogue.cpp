@@ -1,6 +1,6 @@
 // Feeds raw bytes to the field reader and the catalogue reader.
-#include "game/catalogue.h"
-#include "runtime/field_reader.h"
+#include "packfiles/catalogue.h"
+#include "packfiles/field_reader.h"
 #include "runtime/run_time_error.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Feeds raw bytes to the metafile reader's drawing: the header, libwmf or libemf2svg, Qt SVG.
 // Built twice, once for WMF and once for EMF (METAFILE_KIND); other inputs return at once.
-#include "pixels/metafile_header.h"
-#include "pixels/metafile_render.h"
+#include "packfiles/metafile_header.h"
+#include "packfiles/metafile_render.h"
 #include "runtime/run_time_error.h"
 
 #include <QGuiApplication>

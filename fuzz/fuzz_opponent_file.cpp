@@ -1,5 +1,5 @@
 // Feeds raw bytes to the opponent data file reader and to the whole-number conversion.
-#include "fight/opponent_file.h"
+#include "packfiles/opponent_file.h"
 #include "runtime/cp1251.h"
 #include "runtime/run_time_error.h"
 

@@ -1,6 +1,6 @@
 // Feeds raw bytes to the WAV header reader: whatever it says a file holds stays within the
 // limits it promises, and a playable file's data chunk lies within the file.
-#include "runtime/wav_header.h"
+#include "packfiles/wav_header.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // its pixels on standard output: width and height (32 bits each, little-endian), then the rows
 // of RGB32 pixels. On failure it writes the reason on standard error and exits with 2. The game
 // runs it as a child process with a time and memory limit (pixels/metafile_child.h).
-#include "pixels/metafile_header.h"
-#include "pixels/metafile_render.h"
+#include "packfiles/metafile_header.h"
+#include "packfiles/metafile_render.h"
 #include "pixels/picture_budget.h"
 #include "runtime/run_time_error.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "fight/fight_state.h"
-#include "fight/opponent_file.h"
+#include "packfiles/opponent_file.h"
 #include "fight/opponent_reading.h"
 #include "game/game_state.h"
 #include "game/ports.h"

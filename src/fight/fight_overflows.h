@@ -1,7 +1,7 @@
 // Which values of an opponent's data file make the fight's 16-bit arithmetic overflow.
 #pragma once
 
-#include "fight/opponent_file.h"
+#include "packfiles/opponent_file.h"
 
 #include <QString>
 

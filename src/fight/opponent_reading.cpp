@@ -1,7 +1,7 @@
 // Reading the opponent's file and sheet on a worker thread.
 #include "fight/opponent_reading.h"
 
-#include "pixels/pictures.h"
+#include "packfiles/pictures.h"
 
 #include <QThreadPool>
 

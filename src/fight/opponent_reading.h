@@ -3,7 +3,7 @@
 // rests on a row, and the load handler takes the result.
 #pragma once
 
-#include "fight/opponent_file.h"
+#include "packfiles/opponent_file.h"
 #include "pixels/sprite_runs.h"
 #include "pixels/surface.h"
 

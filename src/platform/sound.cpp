@@ -2,9 +2,9 @@
 #include "platform/sound.h"
 
 #include "audio/sound_module.h"
-#include "runtime/game_files.h"
+#include "packfiles/game_files.h"
 #include "runtime/run_time_error.h"
-#include "runtime/wav_header.h"
+#include "packfiles/wav_header.h"
 
 #include <QApplication>
 #include <QDir>

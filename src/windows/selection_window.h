@@ -1,7 +1,7 @@
 // The opponent selection window: the list of opponents, its choice, and the game's first close.
 #pragma once
 
-#include "game/catalogue.h"
+#include "packfiles/catalogue.h"
 
 #include <QFont>
 #include <QWidget>

@@ -1,5 +1,5 @@
 // The game started in a folder whose catalogue is missing or broken: the report, then exit 1.
-#include "game/catalogue.h"
+#include "packfiles/catalogue.h"
 #include "temp_folder.h"
 
 #include <QFile>

@@ -53,6 +53,8 @@ plant tools/check/pack_checker.cpp '#include "windows/forms.h"' \
     'tools/check/pack_checker.cpp:'
 plant src/windows/drag.h '#include "windows/forms.h"' \
     'loop of includes:'
+plant src/packfiles/pictures.cpp '#include "fight/fight.h"' \
+    'src/packfiles/pictures.cpp:'
 plant src/fight/fight_timers.cpp '#include <QTimer>' \
     'src/fight/fight_timers.cpp:'
 echo "every planted fault was caught"

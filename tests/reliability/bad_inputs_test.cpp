@@ -1,7 +1,7 @@
 // Broken catalogues, data files and pictures stop the real game with the report, quickly and small.
 #include "child_process.h"
-#include "pixels/metafile_writers.h"
-#include "pixels/png_writers.h"
+#include "packfiles/metafile_writers.h"
+#include "packfiles/png_writers.h"
 #include "runtime/cp1251.h"
 
 #include <QBuffer>

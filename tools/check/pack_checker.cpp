@@ -2,14 +2,14 @@
 #include "check/pack_checker.h"
 
 #include "fight/fight_overflows.h"
-#include "fight/opponent_file.h"
-#include "game/catalogue.h"
-#include "pixels/pictures.h"
-#include "runtime/field_reader.h"
+#include "packfiles/opponent_file.h"
+#include "packfiles/catalogue.h"
+#include "packfiles/pictures.h"
+#include "packfiles/field_reader.h"
 #include "runtime/file_names.h"
-#include "runtime/game_files.h"
+#include "packfiles/game_files.h"
 #include "runtime/run_time_error.h"
-#include "runtime/wav_header.h"
+#include "packfiles/wav_header.h"
 
 #include <QDir>
 #include <QFile>

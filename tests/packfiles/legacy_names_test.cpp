@@ -3,12 +3,12 @@
 #include "raw_files.h"
 #include "runtime/cp1251.h"
 #include "runtime/cp866.h"
-#include "runtime/data_folder.h"
+#include "packfiles/data_folder.h"
 #include "runtime/file_names.h"
-#include "runtime/game_files.h"
-#include "runtime/pack_folder.h"
+#include "packfiles/game_files.h"
+#include "packfiles/pack_folder.h"
 #include "runtime/run_time_error.h"
-#include "runtime/wav_header.h"
+#include "packfiles/wav_header.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

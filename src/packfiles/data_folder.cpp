@@ -1,7 +1,7 @@
 // Finding the bundled opponent pack when the game is started away from any catalogue.
-#include "runtime/data_folder.h"
+#include "packfiles/data_folder.h"
 
-#include "runtime/game_files.h"
+#include "packfiles/game_files.h"
 
 #include <QDir>
 #include <QFile>

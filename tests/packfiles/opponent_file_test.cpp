@@ -1,5 +1,5 @@
 // The opponent data file: six labelled items, the value conversion and each way it fails.
-#include "fight/opponent_file.h"
+#include "packfiles/opponent_file.h"
 
 #include "runtime/run_time_error.h"
 #include "temp_folder.h"

@@ -1,5 +1,5 @@
 // Windows and OS/2 bitmaps: the variants Qt's reader gets wrong, and the length of the others.
-#include "pixels/bitmap_files.h"
+#include "packfiles/bitmap_files.h"
 
 #include "pixels/picture_budget.h"
 #include "runtime/run_time_error.h"

@@ -1,5 +1,5 @@
 // The comma-delimited field reader: how fields are cut, line ends, the end of the file.
-#include "runtime/field_reader.h"
+#include "packfiles/field_reader.h"
 
 #include "runtime/run_time_error.h"
 

@@ -1,8 +1,8 @@
 // Sprite sheets whose names on disk are the bytes of code page 1251, in a folder named so too:
 // every way a picture is read (Qt's readers, our bitmap reader, the metafile reader) reads the
 // file the game found, never its name as text.
-#include "pixels/metafile_writers.h"
-#include "pixels/pictures.h"
+#include "packfiles/metafile_writers.h"
+#include "packfiles/pictures.h"
 
 #include "raw_files.h"
 #include "runtime/cp1251.h"

@@ -1,6 +1,6 @@
 // Loading picture files: every format the game reads, transparency to black, and the refusals.
-#include "pixels/pictures.h"
-#include "pixels/png_writers.h"
+#include "packfiles/pictures.h"
+#include "packfiles/png_writers.h"
 
 #include "runtime/run_time_error.h"
 #include "temp_folder.h"

@@ -1,7 +1,7 @@
 // The pack named on the command line: a pack folder, or the catalogue file inside one.
-#include "runtime/pack_folder.h"
+#include "packfiles/pack_folder.h"
 
-#include "runtime/data_folder.h"
+#include "packfiles/data_folder.h"
 #include "runtime/file_names.h"
 #include "runtime/run_time_error.h"
 

@@ -1,11 +1,11 @@
 // Loading a picture file (the opponent's sprite sheet) into a surface.
-#include "pixels/pictures.h"
+#include "packfiles/pictures.h"
 
-#include "pixels/bitmap_files.h"
-#include "pixels/metafile_child.h"
-#include "pixels/metafile_header.h"
+#include "packfiles/bitmap_files.h"
+#include "packfiles/metafile_child.h"
+#include "packfiles/metafile_header.h"
 #include "pixels/picture_budget.h"
-#include "runtime/game_files.h"
+#include "packfiles/game_files.h"
 #include "runtime/run_time_error.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // Windows and OS/2 bitmaps as the paint programs of their day wrote them, built byte by byte:
 // run-length encoding, the old 12-byte header, 16-bit pixels, either row order, short palettes.
-#include "pixels/pictures.h"
+#include "packfiles/pictures.h"
 
 #include "runtime/run_time_error.h"
 #include "temp_folder.h"

@@ -1,5 +1,5 @@
 // What a WAV file's header says about its sound, read without touching the samples.
-#include "runtime/wav_header.h"
+#include "packfiles/wav_header.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
 // Finding the files that data files name: backslashes, letter case, and what is not a file.
-#include "runtime/game_files.h"
+#include "packfiles/game_files.h"
 
 #include "runtime/run_time_error.h"
 #include "temp_folder.h"

@@ -1,5 +1,5 @@
 // Finding the bundled pack: the current folder first, then the pack beside the game.
-#include "runtime/data_folder.h"
+#include "packfiles/data_folder.h"
 
 #include "temp_folder.h"
 

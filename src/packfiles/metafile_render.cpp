@@ -1,7 +1,7 @@
 // Draws a Windows metafile into pixels: WMF with libwmf, EMF with libemf2svg, both through SVG.
-#include "pixels/metafile_render.h"
+#include "packfiles/metafile_render.h"
 
-#include "pixels/metafile_header.h"
+#include "packfiles/metafile_header.h"
 #include "pixels/picture_budget.h"
 #include "runtime/run_time_error.h"
 

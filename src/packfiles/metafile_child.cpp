@@ -1,7 +1,7 @@
 // Loading a metafile sheet through the metafile reader, a child process with limits.
-#include "pixels/metafile_child.h"
+#include "packfiles/metafile_child.h"
 
-#include "pixels/metafile_header.h"
+#include "packfiles/metafile_header.h"
 #include "pixels/picture_budget.h"
 #include "runtime/run_time_error.h"
 

@@ -1,8 +1,8 @@
 // Reads the opponent catalogue: records of two fields, the name and the data-file path.
-#include "game/catalogue.h"
+#include "packfiles/catalogue.h"
 
-#include "runtime/field_reader.h"
-#include "runtime/game_files.h"
+#include "packfiles/field_reader.h"
+#include "packfiles/game_files.h"
 #include "runtime/run_time_error.h"
 
 namespace dustmire {

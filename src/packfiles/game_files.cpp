@@ -1,5 +1,5 @@
 // Opening the files that the game's data name, as the original platform would find them.
-#include "runtime/game_files.h"
+#include "packfiles/game_files.h"
 
 #include "runtime/file_names.h"
 #include "runtime/run_time_error.h"

@@ -1,5 +1,5 @@
 // The frame of a Windows metafile, read from its header without drawing anything.
-#include "pixels/metafile_header.h"
+#include "packfiles/metafile_header.h"
 
 #include "runtime/run_time_error.h"
 

@@ -1,5 +1,5 @@
 // The WAV header reader: what a file holds and whether the game plays it, from the header alone.
-#include "runtime/wav_header.h"
+#include "packfiles/wav_header.h"
 #include "sox_sounds.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 // The comma-delimited sequential field reader shared by the catalogue and the opponent files.
-#include "runtime/field_reader.h"
+#include "packfiles/field_reader.h"
 
 #include "runtime/cp1251.h"
 #include "runtime/run_time_error.h"

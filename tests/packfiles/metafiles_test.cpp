@@ -1,8 +1,8 @@
 // Metafile sheets: WMF and EMF drawn at their frame's size onto black, through the metafile
 // reader beside the game; broken, cut and oversized ones stop with 481 naming the file.
-#include "pixels/metafile_child.h"
-#include "pixels/metafile_writers.h"
-#include "pixels/pictures.h"
+#include "packfiles/metafile_child.h"
+#include "packfiles/metafile_writers.h"
+#include "packfiles/pictures.h"
 
 #include "runtime/run_time_error.h"
 #include "temp_folder.h"

@@ -1,8 +1,8 @@
 // Reads one opponent data file: five whole numbers and the picture path, each behind a label.
-#include "fight/opponent_file.h"
+#include "packfiles/opponent_file.h"
 
-#include "runtime/field_reader.h"
-#include "runtime/game_files.h"
+#include "packfiles/field_reader.h"
+#include "packfiles/game_files.h"
 #include "runtime/run_time_error.h"
 
 #include <array>

@@ -1,5 +1,5 @@
 // The opponent catalogue: records of name and path, its limits and each way it fails.
-#include "game/catalogue.h"
+#include "packfiles/catalogue.h"
 
 #include "runtime/run_time_error.h"
 #include "temp_folder.h"
