@@ -1,8 +1,8 @@
 // The game: QApplication, the data folder, the first window and the event loop.
 #include "assets/built_in.h"
-#include "platform/sound.h"
 #include "packfiles/data_folder.h"
 #include "packfiles/pack_folder.h"
+#include "platform/sound.h"
 #include "runtime/random.h"
 #include "windows/event_guard.h"
 #include "windows/fatal_presenter.h"

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "fight/fight_state.h"
-#include "packfiles/opponent_file.h"
 #include "fight/opponent_reading.h"
 #include "game/game_state.h"
 #include "game/ports.h"
+#include "packfiles/opponent_file.h"
 #include "pixels/sprite_runs.h"
 #include "pixels/surface.h"
 #include "runtime/run_time_error.h"

@@ -2,10 +2,10 @@
 #include "packfiles/pictures.h"
 
 #include "packfiles/bitmap_files.h"
+#include "packfiles/game_files.h"
 #include "packfiles/metafile_child.h"
 #include "packfiles/metafile_header.h"
 #include "pixels/picture_budget.h"
-#include "packfiles/game_files.h"
 #include "runtime/run_time_error.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 
 #include "audio/sound_module.h"
 #include "packfiles/game_files.h"
-#include "runtime/run_time_error.h"
 #include "packfiles/wav_header.h"
+#include "runtime/run_time_error.h"
 
 #include <QApplication>
 #include <QDir>

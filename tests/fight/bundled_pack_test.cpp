@@ -1,7 +1,7 @@
 // The bundled opponent pack: it reads through the game's own readers, every sheet fits its
 // opponent, the sounds are what the game plays, and the generator makes exactly these files.
-#include "packfiles/opponent_file.h"
 #include "packfiles/catalogue.h"
+#include "packfiles/opponent_file.h"
 #include "packfiles/pictures.h"
 
 #include <QDir>

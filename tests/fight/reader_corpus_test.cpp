@@ -1,6 +1,6 @@
 // Every input kept in the fuzzing corpus, including past crashes, read again by both readers.
-#include "packfiles/opponent_file.h"
 #include "packfiles/catalogue.h"
+#include "packfiles/opponent_file.h"
 #include "runtime/run_time_error.h"
 
 #include <QDir>

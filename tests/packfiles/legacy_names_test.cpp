@@ -1,14 +1,14 @@
 // Files whose names on disk are no UTF-8: the bytes of a pack made on Windows of old (code page
 // 1251) or packed by a DOS-era archiver (code page 866), unpacked here without conversion.
+#include "packfiles/data_folder.h"
+#include "packfiles/game_files.h"
+#include "packfiles/pack_folder.h"
+#include "packfiles/wav_header.h"
 #include "raw_files.h"
 #include "runtime/cp1251.h"
 #include "runtime/cp866.h"
-#include "packfiles/data_folder.h"
 #include "runtime/file_names.h"
-#include "packfiles/game_files.h"
-#include "packfiles/pack_folder.h"
 #include "runtime/run_time_error.h"
-#include "packfiles/wav_header.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

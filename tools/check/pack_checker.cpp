@@ -2,14 +2,14 @@
 #include "check/pack_checker.h"
 
 #include "fight/fight_overflows.h"
-#include "packfiles/opponent_file.h"
 #include "packfiles/catalogue.h"
-#include "packfiles/pictures.h"
 #include "packfiles/field_reader.h"
-#include "runtime/file_names.h"
 #include "packfiles/game_files.h"
-#include "runtime/run_time_error.h"
+#include "packfiles/opponent_file.h"
+#include "packfiles/pictures.h"
 #include "packfiles/wav_header.h"
+#include "runtime/file_names.h"
+#include "runtime/run_time_error.h"
 
 #include <QDir>
 #include <QFile>
