@@ -1,13 +1,8 @@
 // The fight window's handlers as the window calls them, and how an overflow in one is named.
 #include "fight/fight.h"
+#include "runtime/game_rules.h"
 
 namespace dustmire {
-
-namespace {
-
-constexpr int16 keySpace = 32;
-
-} // namespace
 
 void Fight::Form_Load() {
     inHandler("fight set-up", [&] { load(); });

@@ -3,6 +3,7 @@
 
 #include "fight/damage.h"
 #include "fight/number_text.h"
+#include "runtime/game_rules.h"
 
 #include <cmath>
 #include <limits>
@@ -11,15 +12,10 @@ namespace dustmire {
 
 namespace {
 
-constexpr int16 keySpace = 32;
-constexpr int16 keyUp = 38;
-constexpr int16 keyDown = 40;
-
 constexpr int16 moveStep = 2;
 constexpr int shotInterval = 100;   // the player's firing animation
 constexpr int knockInterval = 50;   // the opponent's knock-back
 constexpr int longestLogKept = 150; // a longer log is cleared before the next line
-constexpr double healthPerWound = 12.0;
 
 // Moves by `delta`, stopping at the ends of the 16-bit range instead of overflowing.
 int16 stepSaturated(int16 value, int delta) {
@@ -34,7 +30,7 @@ int16 stepSaturated(int16 value, int delta) {
 } // namespace
 
 const QString& Fight::shotSound() {
-    static const QString name = QStringLiteral("Pli4.wav");
+    static const QString name = QString::fromLatin1(shotSoundFileName);
     return name;
 }
 
@@ -77,7 +73,7 @@ void Fight::shoot() {
         withValues({OpponentValue::Health}, [&] { return sub16(s.alienHealth, damage); });
     const int16 lost =
         withValues({OpponentValue::Health}, [&] { return sub16(s.alienMaxHealth, s.alienHealth); });
-    s.alienWound = toInt16(static_cast<long long>(std::floor(lost / healthPerWound)));
+    s.alienWound = toInt16(static_cast<long long>(std::floor(lost / double(healthPerWound))));
     writeNumber(m_controls.lblHealthText, s.alienHealth);
     m_sound.play(shotSound());
     appendHitLine(damage);

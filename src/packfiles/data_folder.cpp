@@ -2,6 +2,7 @@
 #include "packfiles/data_folder.h"
 
 #include "packfiles/game_files.h"
+#include "runtime/game_rules.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ QString canonical(const QString& folder) {
 } // namespace
 
 bool holdsCatalogue(const QByteArray& folder) {
-    const QByteArray name = QByteArrayLiteral("Vop_main.ini");
+    const QByteArray name(catalogueFileName);
     // The exact name is found even in a folder that cannot be listed.
     struct stat info {};
     const QByteArray exact = folder.isEmpty() ? name : folder + '/' + name;

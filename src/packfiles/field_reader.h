@@ -1,6 +1,8 @@
 // The comma-delimited sequential field reader shared by the catalogue and the opponent files.
 #pragma once
 
+#include "runtime/game_rules.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -24,7 +26,7 @@ namespace dustmire {
 // run-time error 7 (Out of memory), naming the file and the line where it began.
 class FieldReader {
 public:
-    static constexpr qsizetype maxStretch = 64 * 1024;
+    static constexpr qsizetype maxStretch = fieldMaxBytes;
 
     // Reads from the device, which must be open for reading; the reader owns it.
     FieldReader(std::unique_ptr<QIODevice> device, QString fileName);

@@ -1,6 +1,8 @@
 // Opening the files that the game's data name, as the original platform would find them.
 #pragma once
 
+#include "runtime/game_rules.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -9,10 +11,6 @@
 #include <vector>
 
 namespace dustmire {
-
-// Bounds on a path a data file names, far above any real one; a longer path is error 53.
-constexpr qsizetype maxPathLength = 4096; // characters
-constexpr qsizetype maxPathParts = 256;   // folder names and the file name, '.' and '..' included
 
 // A file found for a name the data gave.
 struct GameFilePath {

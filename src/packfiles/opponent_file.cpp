@@ -58,43 +58,76 @@ int16 parseIntegerValue(const QString& text) {
 
 namespace {
 
-OpponentData readItems(FieldReader& reader) {
+void scanItems(FieldReader& reader, OpponentScan& scan) {
     const QString& fileName = reader.fileName();
-    OpponentData data;
-    const std::array<int16*, 5> numbers = {&data.width, &data.height, &data.speed, &data.frames,
-                                           &data.health};
+    OpponentData& data = scan.data;
+    const std::array<int16*, opponentItemCount - 1> numbers = {
+        &data.width, &data.height, &data.speed, &data.frames, &data.health};
     // Six items; the file is read no further than the sixth.
-    for (int item = 1; item <= 6; ++item) {
+    for (int item = 1; item <= opponentItemCount; ++item) {
+        const auto at = static_cast<std::size_t>(item - 1);
+        QString field;
         try {
-            const QString field = reader.readField();
+            field = reader.readField();
+        } catch (RunTimeError& error) {
+            // The file ends or passes the reader's limit: nothing after it can be read.
+            error.at({fileName, 0, item, reader.line()});
+            scan.findings.push_back(Finding::of(error));
+            return;
+        }
+        scan.lines[at] = reader.line();
+        try {
             if (field.size() < opponentLabelLength) {
                 throw RunTimeError(ErrorNumber::InvalidCall, {},
                                    QStringLiteral("the item is shorter than its %1-character label")
                                        .arg(opponentLabelLength));
             }
             const QString value = field.mid(opponentLabelLength);
-            if (item <= 5)
-                *numbers[static_cast<std::size_t>(item - 1)] = parseIntegerValue(value);
+            if (item < opponentItemCount)
+                *numbers[at] = parseIntegerValue(value);
             else
                 data.picturePath = value;
+            scan.read[at] = true;
         } catch (RunTimeError& error) {
             error.at({fileName, 0, item, reader.line()});
-            throw;
+            scan.findings.push_back(Finding::of(error));
         }
     }
-    return data;
 }
 
 } // namespace
 
-OpponentData parseOpponentFile(const QByteArray& bytes, const QString& fileName) {
+OpponentScan scanOpponentBytes(const QByteArray& bytes, const QString& fileName) {
+    OpponentScan scan;
     FieldReader reader(bytes, fileName);
-    return readItems(reader);
+    scanItems(reader, scan);
+    return scan;
+}
+
+OpponentScan scanOpponentFile(const QString& path) {
+    OpponentScan scan;
+    std::unique_ptr<QFile> file;
+    try {
+        file = openGameFile(path);
+    } catch (const RunTimeError& error) {
+        scan.findings.push_back(Finding::of(error));
+        return scan;
+    }
+    FieldReader reader(std::move(file), path);
+    scanItems(reader, scan);
+    return scan;
+}
+
+OpponentData parseOpponentFile(const QByteArray& bytes, const QString& fileName) {
+    OpponentScan scan = scanOpponentBytes(bytes, fileName);
+    raiseFirst(scan.findings);
+    return std::move(scan.data);
 }
 
 OpponentData readOpponentFile(const QString& path) {
-    FieldReader reader(openGameFile(path), path);
-    return readItems(reader);
+    OpponentScan scan = scanOpponentFile(path);
+    raiseFirst(scan.findings);
+    return std::move(scan.data);
 }
 
 } // namespace dustmire

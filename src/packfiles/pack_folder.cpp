@@ -3,6 +3,7 @@
 
 #include "packfiles/data_folder.h"
 #include "runtime/file_names.h"
+#include "runtime/game_rules.h"
 #include "runtime/run_time_error.h"
 
 #include <cerrno>
@@ -16,7 +17,7 @@ namespace dustmire {
 
 namespace {
 
-const QString catalogueName = QStringLiteral("Vop_main.ini");
+const QString catalogueName = QString::fromLatin1(catalogueFileName);
 
 // The last name of a path and the folder before it ("." when there is none).
 QByteArray lastName(const QByteArray& path) {

@@ -12,15 +12,15 @@ int16 virtualKeyCode(int qtKey) {
         return static_cast<int16>(112 + (qtKey - Qt::Key_F1));
     switch (qtKey) {
     case Qt::Key_Space:
-        return vkSpace;
+        return keySpace;
     case Qt::Key_Left:
-        return vkLeft;
+        return keyLeft;
     case Qt::Key_Up:
-        return vkUp;
+        return keyUp;
     case Qt::Key_Right:
-        return vkRight;
+        return keyRight;
     case Qt::Key_Down:
-        return vkDown;
+        return keyDown;
     case Qt::Key_Backspace:
         return 8;
     case Qt::Key_Tab:

@@ -1,15 +1,10 @@
 // Qt keys as the game's key handler numbers them (the Windows virtual-key codes).
 #pragma once
 
+#include "runtime/game_rules.h"
 #include "runtime/int16.h"
 
 namespace dustmire {
-
-inline constexpr int16 vkSpace = 32;
-inline constexpr int16 vkLeft = 37;
-inline constexpr int16 vkUp = 38;
-inline constexpr int16 vkRight = 39;
-inline constexpr int16 vkDown = 40;
 
 // The virtual-key code of a Qt::Key: letters and digits by their upper-case character, the
 // arrows, space and the usual editing and function keys by their codes; keys without a code

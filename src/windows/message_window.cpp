@@ -2,6 +2,7 @@
 #include "windows/message_window.h"
 
 #include "platform/controls.h"
+#include "runtime/game_rules.h"
 #include "windows/drag.h"
 #include "windows/event_guard.h"
 #include "windows/window_host.h"
@@ -46,7 +47,7 @@ void MessageWindow::showModeless() {
 void MessageWindow::Label2_Click() {
     const QString button = m_forms.game().msgButton;
     if (button == QStringLiteral("End")) {
-        m_forms.endAfterSound(QStringLiteral("end.wav"));
+        m_forms.endAfterSound(QString::fromLatin1(endSoundFileName));
         return;
     }
     m_forms.unloadMessage();

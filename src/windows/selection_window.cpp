@@ -3,6 +3,7 @@
 
 #include "assets/built_in.h"
 #include "platform/controls.h"
+#include "runtime/game_rules.h"
 #include "runtime/int16.h"
 #include "runtime/run_time_error.h"
 #include "runtime/trace.h"
@@ -132,7 +133,9 @@ void SelectionWindow::lstMonstr_Click() {
     } catch (RunTimeError& error) {
         // A fault of the data file also names the catalogue record that gave its path.
         if (error.place().file == namedFile(dataFile))
-            error.note(QStringLiteral("named in Vop_main.ini, record %1").arg(k));
+            error.note(QStringLiteral("named in %1, record %2")
+                           .arg(QLatin1String(catalogueFileName))
+                           .arg(k));
         throw;
     }
     m_forms.unloadSelection();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fight/fight.h"
+#include "runtime/game_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -98,9 +99,5 @@ struct FightFixture : ::testing::Test {
     RecordingMessages messages{game};
     Fight fight;
 };
-
-constexpr int16 keySpace = 32;
-constexpr int16 keyUp = 38;
-constexpr int16 keyDown = 40;
 
 } // namespace dustmire::test

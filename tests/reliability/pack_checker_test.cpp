@@ -51,8 +51,8 @@ QString opponentText(const QString& w, const QString& h, const QString& speed,
 
 std::vector<QString> problemsOf(const QString& folder) {
     std::vector<QString> lines;
-    for (const auto& problem : checkPack(folder))
-        lines.push_back(formatProblem(problem));
+    for (const auto& finding : checkPack(folder).findings)
+        lines.push_back(formatFinding(finding));
     return lines;
 }
 

@@ -1,4 +1,6 @@
-// dustmire-check [FOLDER]: lists every problem of an opponent pack; exit 0 when it is sound.
+// dustmire-check [--json] [FOLDER]: lists every problem of an opponent pack; exit 0 when it is
+// sound.
+#include "check/json_report.h"
 #include "check/pack_checker.h"
 #include "runtime/file_names.h"
 #include "runtime/run_time_error.h"
@@ -11,25 +13,37 @@ int main(int argc, char** argv) {
     // Picture decoding needs only the offscreen platform; the checker never opens a window.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    // --json prints the report as one JSON document instead of lines.
+    const bool json = args.removeAll(QStringLiteral("--json")) > 0;
     if (args.size() > 2 || (args.size() == 2 && args[1].startsWith(QLatin1Char('-')))) {
-        std::fprintf(stderr, "usage: dustmire-check [FOLDER]\n"
-                             "Checks the opponent pack in FOLDER (default: the current folder).\n");
+        std::fprintf(stderr, "usage: dustmire-check [--json] [FOLDER]\n"
+                             "Checks the opponent pack in FOLDER (default: the current folder).\n"
+                             "--json prints the pack and its findings as one JSON document.\n");
         return 2;
     }
     // The folder by the bytes the system gave (Qt took its own options out of argv): its name
     // may be no UTF-8. It is shown readably.
-    const QByteArray folder = args.size() == 2 ? QByteArray(argv[1]) : QByteArrayLiteral(".");
+    QByteArray folder = QByteArrayLiteral(".");
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) != "--json")
+            folder = QByteArray(argv[i]);
     const QString shown =
         args.size() == 2 ? dustmire::readableName(folder) : dustmire::readableCurrentFolder();
-    const auto problems = dustmire::checkPack(folder);
-    for (const auto& problem : problems)
-        std::printf("%s\n", dustmire::formatProblem(problem).toUtf8().constData());
-    if (problems.empty()) {
+    const dustmire::PackReport report = dustmire::checkPack(folder);
+    if (json) {
+        const QByteArray document = dustmire::packReportJson(report);
+        std::fwrite(document.constData(), 1, static_cast<size_t>(document.size()), stdout);
+        return report.sound() ? 0 : 1;
+    }
+    for (const auto& finding : report.findings)
+        std::printf("%s\n", dustmire::formatFinding(finding).toUtf8().constData());
+    if (report.sound()) {
         std::printf("%s: the pack is sound\n",
                     dustmire::escapeControls(shown).toUtf8().constData());
         return 0;
     }
-    std::printf("%zu problem%s found\n", problems.size(), problems.size() == 1 ? "" : "s");
+    const size_t count = report.findings.size();
+    std::printf("%zu problem%s found\n", count, count == 1 ? "" : "s");
     return 1;
 }

@@ -1,20 +1,17 @@
-// Checks an opponent pack with the game's own readers, going on after each problem it finds.
+// Checks an opponent pack with the game's own readers: each reader scans its file and lists its
+// findings, as the game would meet them; the checker keeps them all and adds its advice.
 #include "check/pack_checker.h"
 
 #include "fight/fight_overflows.h"
 #include "packfiles/catalogue.h"
-#include "packfiles/field_reader.h"
 #include "packfiles/game_files.h"
-#include "packfiles/opponent_file.h"
 #include "packfiles/pictures.h"
 #include "packfiles/wav_header.h"
 #include "runtime/file_names.h"
+#include "runtime/game_rules.h"
 #include "runtime/run_time_error.h"
 
-#include <QDir>
 #include <QFile>
-
-#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,15 +20,22 @@ namespace dustmire {
 
 namespace {
 
-const QString catalogueName = QStringLiteral("Vop_main.ini");
+// Records counted past the catalogue's capacity, to tell the modder how many to take out.
+constexpr int recordsCountedAtMost = 10000;
 
-// The game stops at a run-time error; the checker takes its report instead and goes on.
-QString describe(const RunTimeError& error) {
-    QString text =
-        QStringLiteral("error %1, %2").arg(static_cast<int>(error.number())).arg(error.message());
-    if (!error.detail().isEmpty())
-        text += QStringLiteral(" (") + error.detail() + QLatin1Char(')');
+// The game's words for an error: "error 53, File not found (detail)".
+QString describe(const Finding& error) {
+    QString text = QStringLiteral("error %1, %2")
+                       .arg(static_cast<int>(error.number))
+                       .arg(errorMessage(error.number));
+    if (!error.detail.isEmpty())
+        text += QStringLiteral(" (") + error.detail + QLatin1Char(')');
     return text;
+}
+
+// "lead: error N, Message (detail)", or the game's words alone.
+QString withError(const QString& lead, const Finding& error) {
+    return lead.isEmpty() ? describe(error) : lead + QStringLiteral(": ") + describe(error);
 }
 
 // Makes the pack folder the current directory for as long as it lives, as the game runs in it.
@@ -57,297 +61,360 @@ private:
     bool m_ok = false;
 };
 
+PackFile packFile(const QString& named) {
+    PackFile file{named, {}};
+    try {
+        file.resolved = resolveGameFile(named).readable;
+    } catch (const RunTimeError&) {
+        // The finding names it; there is no file to show.
+    }
+    return file;
+}
+
+const QString tooLongAdvice = QStringLiteral("shorten it: no name, path or line may be longer "
+                                             "than %1 bytes, nor a run of blanks and blank lines")
+                                  .arg(fieldMaxBytes);
+
+// The names the checker gives the data file's items.
+const char* const itemNames[opponentItemCount] = {"frame width", "frame height", "speed",
+                                                  "frame count", "health",       "picture"};
+
 class Checker {
 public:
-    std::vector<PackProblem> run();
+    explicit Checker(PackReport& report) : m_report(report) {}
+    void run();
 
 private:
-    void add(QString file, int line, QString where, QString what, QString fix) {
-        m_problems.push_back(
-            {std::move(file), line, std::move(where), std::move(what), std::move(fix)});
+    void add(Effect effect, std::optional<Finding> error, ErrorPlace at, QString message,
+             QString advice) {
+        m_report.findings.push_back(
+            {effect, std::move(error), std::move(at), std::move(message), std::move(advice)});
     }
-    std::vector<QString> readCatalogueRecords();
-    void checkOpponent(int record, const QString& dataFile);
-    void checkSheet(const QString& dataFile, const QString& picture, const OpponentData& data,
-                    bool sizesValid);
+    // A finding of the game's readers: the game stops with it.
+    void stops(const Finding& error, ErrorPlace at, const QString& lead, QString advice) {
+        add(Effect::Stops, error, std::move(at), withError(lead, error), std::move(advice));
+    }
+    void checkCatalogue();
+    void checkOpponent(CheckedOpponent& opponent);
+    void checkValues(const CheckedOpponent& opponent, const OpponentScan& scan);
+    void checkSheet(CheckedOpponent& opponent, int pictureLine);
+    void checkOverflows(const CheckedOpponent& opponent);
     void checkSound(const QString& name);
 
-    std::vector<PackProblem> m_problems;
+    PackReport& m_report;
+    const QString m_catalogueName = QString::fromLatin1(catalogueFileName);
 };
 
-// A field or line past the reader's limit stops the game with error 7, as it stops the checker.
-bool isTooLong(const RunTimeError& error) {
-    return error.number() == ErrorNumber::OutOfMemory;
-}
-
-const QString tooLongFix = QStringLiteral("shorten it: no name, path or line may be longer than "
-                                          "%1 bytes, nor a run of blanks and blank lines")
-                               .arg(FieldReader::maxStretch);
-
-std::vector<QString> Checker::readCatalogueRecords() {
-    std::vector<QString> paths;
-    std::unique_ptr<QFile> file;
-    try {
-        file = openGameFile(catalogueName);
-    } catch (const RunTimeError& error) {
-        add(catalogueName, 0, {},
-            QStringLiteral("the catalogue cannot be read: ") + describe(error),
-            QStringLiteral("put a Vop_main.ini in the pack folder, one line per opponent: "
-                           "name, comma, path of its data file"));
-        return paths;
-    }
-    FieldReader reader(std::move(file), catalogueName);
-    for (int record = 1;; ++record) {
-        const QString where = QStringLiteral("record %1").arg(record);
-        try {
-            reader.readField();
-        } catch (const RunTimeError& error) {
-            if (isTooLong(error))
-                add(catalogueName, error.place().line, where, describe(error), tooLongFix);
-            else if (record == 1)
-                add(catalogueName, 0, {}, QStringLiteral("the catalogue holds no opponent"),
-                    QStringLiteral("add a line: name, comma, path of the opponent's data file"));
-            else
-                add(catalogueName, reader.line(), where,
-                    QStringLiteral("the file ends inside this record"),
-                    QStringLiteral("remove the stray text after the last record"));
-            return paths;
-        }
-        const int nameLine = reader.line();
-        QString path;
-        try {
-            path = reader.readField();
-        } catch (const RunTimeError& error) {
-            if (isTooLong(error))
-                add(catalogueName, error.place().line, where, describe(error), tooLongFix);
-            else
-                add(catalogueName, nameLine, where,
-                    QStringLiteral("a name without a data-file path"),
-                    QStringLiteral("write a comma and the data file's path after the name"));
-            return paths;
-        }
-        if (record > catalogueCapacity) {
-            // Counted only so far: the game stops at the first record too many.
-            constexpr int countedAtMost = 10000;
-            int total = record;
-            try {
-                while (total < countedAtMost && !reader.atEnd()) {
-                    reader.readField();
-                    reader.readField();
-                    ++total;
-                }
-            } catch (const RunTimeError&) {
-            }
-            const bool more = total >= countedAtMost && !reader.atEnd();
-            add(catalogueName, nameLine, where,
-                QStringLiteral("%1%2 records, more than the %3 the game can hold")
-                    .arg(more ? QStringLiteral("more than ") : QString())
-                    .arg(total)
-                    .arg(catalogueCapacity),
-                QStringLiteral("keep at most %1 opponents in the catalogue")
-                    .arg(catalogueCapacity));
-            return paths;
-        }
-        paths.push_back(path);
-        bool atEnd = false;
-        try {
-            atEnd = reader.atEnd();
-        } catch (const RunTimeError& error) {
-            add(catalogueName, error.place().line, {}, describe(error), tooLongFix);
-            return paths;
-        }
-        if (atEnd)
-            return paths;
-    }
-}
-
-void Checker::checkOpponent(int record, const QString& dataFile) {
-    const QString recordText = QStringLiteral("record %1").arg(record);
-    std::unique_ptr<QFile> file;
-    try {
-        file = openGameFile(dataFile);
-    } catch (const RunTimeError& error) {
-        add(catalogueName, 0, recordText,
-            QStringLiteral("data file \"%1\" cannot be read: %2").arg(dataFile, describe(error)),
-            QStringLiteral("fix the path in the catalogue or add the file"));
-        return;
-    }
-    FieldReader reader(std::move(file), dataFile);
-    static const char* const names[] = {"frame width", "frame height", "speed", "frame count",
-                                        "health"};
-    OpponentData data;
-    int16* const targets[] = {&data.width, &data.height, &data.speed, &data.frames, &data.health};
-    bool valid[5] = {};
-    std::optional<QString> picture;
-    for (int item = 1; item <= 6; ++item) {
-        const QString where = QStringLiteral("item %1").arg(item);
-        QString field;
-        try {
-            field = reader.readField();
-        } catch (const RunTimeError& error) {
-            if (isTooLong(error)) {
-                add(dataFile, error.place().line, where, describe(error), tooLongFix);
-                break;
-            }
-            add(dataFile, reader.line(), where,
-                QStringLiteral("the file ends after %1 of its six items").arg(item - 1),
-                QStringLiteral("write all six items: width, height, speed, frames, health, "
-                               "picture, each after a 10-character label"));
+void Checker::checkCatalogue() {
+    m_report.catalogue = packFile(m_catalogueName);
+    const CatalogueScan scan = scanCatalogue(m_catalogueName, recordsCountedAtMost);
+    for (int record = 1; record <= scan.records; ++record)
+        m_report.opponents.push_back(
+            {record,
+             scan.catalogue.names.at(record - 1),
+             {scan.catalogue.opponentFiles.at(static_cast<std::size_t>(record)), {}},
+             {},
+             {},
+             {},
+             {}});
+    for (const Finding& finding : scan.findings) {
+        switch (finding.number) {
+        case ErrorNumber::FileNotFound:
+            stops(finding, finding.place, QStringLiteral("the catalogue cannot be read"),
+                  QStringLiteral("put a %1 in the pack folder, one line per opponent: name, "
+                                 "comma, path of its data file")
+                      .arg(m_catalogueName));
             break;
-        }
-        const int line = reader.line();
-        if (field.size() < 10) {
-            add(dataFile, line, where,
-                QStringLiteral("\"%1\" is shorter than its 10-character label").arg(field),
-                QStringLiteral("start the item with a label of exactly 10 characters, "
-                               "then the value"));
-            continue;
-        }
-        const QString value = field.mid(10);
-        if (item == 6) {
-            picture = value;
-            if (value.isEmpty())
-                add(dataFile, line, where, QStringLiteral("no sprite sheet is named"),
-                    QStringLiteral("write the picture's path after the 10-character label"));
-            continue;
-        }
-        try {
-            *targets[item - 1] = parseIntegerValue(value);
-            valid[item - 1] = true;
-        } catch (const RunTimeError& error) {
-            const bool range = error.number() == ErrorNumber::Overflow;
-            add(dataFile, line, where,
-                QStringLiteral("the %1 \"%2\" is %3")
-                    .arg(QLatin1String(names[item - 1]), value.trimmed(),
-                         range ? QStringLiteral("out of range") : QStringLiteral("not a number")),
-                QStringLiteral("write a whole number from -32768 to 32767 after the "
-                               "10-character label"));
-            continue;
-        }
-        if (item != 5 && *targets[item - 1] <= 0) {
-            valid[item - 1] = false;
-            add(dataFile, line, where,
-                QStringLiteral("the %1 is %2")
-                    .arg(QLatin1String(names[item - 1]))
-                    .arg(*targets[item - 1]),
-                QStringLiteral("use a number greater than 0"));
+        case ErrorNumber::PastEndOfFile:
+            if (!scan.holdsField)
+                stops(finding, finding.place, QStringLiteral("the catalogue holds no opponent"),
+                      QStringLiteral("add a line: name, comma, path of the opponent's data file"));
+            else
+                stops(finding, finding.place,
+                      QStringLiteral("the file ends inside this record, a name without its data "
+                                     "file's path"),
+                      QStringLiteral("write a comma and the data file's path after the name, or "
+                                     "remove the stray text after the last record"));
+            break;
+        case ErrorNumber::SubscriptRange:
+            stops(finding, finding.place,
+                  QStringLiteral("the catalogue holds %1%2 records, more than the %3 the game "
+                                 "can hold")
+                      .arg(scan.countedAll ? QString() : QStringLiteral("more than "))
+                      .arg(scan.recordsCounted)
+                      .arg(catalogueCapacity),
+                  QStringLiteral("keep at most %1 opponents in the catalogue")
+                      .arg(catalogueCapacity));
+            break;
+        case ErrorNumber::OutOfMemory:
+            stops(finding, finding.place, {}, tooLongAdvice);
+            break;
+        default:
+            stops(finding, finding.place, {}, QStringLiteral("mend the catalogue"));
         }
     }
-    // Values the fight's 16-bit arithmetic cannot take; the sheet is not measured against them.
-    if (valid[0] && valid[1] && valid[3] && valid[4]) {
-        for (const FightOverflow& overflow : fightOverflows(data)) {
-            valid[overflow.item - 1] = false;
-            if (overflow.item == 4)
-                valid[0] = false; // frames times width: the sheet's width is not the fault
-            add(dataFile, 0, QStringLiteral("item %1").arg(overflow.item),
-                QStringLiteral("%1 overflows during the fight (error 6): %2")
-                    .arg(overflow.values, overflow.how),
-                QStringLiteral("lower it until the result stays within -32768 to 32767"));
-        }
-    }
-    if (picture && !picture->isEmpty())
-        checkSheet(dataFile, *picture, data, valid[0] && valid[1] && valid[3] && valid[4]);
 }
 
-void Checker::checkSheet(const QString& dataFile, const QString& picture, const OpponentData& data,
-                         bool sizesValid) {
+void Checker::checkOpponent(CheckedOpponent& opponent) {
+    const QString& dataFile = opponent.dataFile.named;
+    opponent.dataFile = packFile(dataFile);
+    const OpponentScan scan = scanOpponentFile(dataFile);
+    opponent.values = scan.data;
+    opponent.read = scan.read;
+    for (const Finding& finding : scan.findings) {
+        const int item = finding.place.item;
+        const QString itemName =
+            item >= 1 && item <= opponentItemCount ? QLatin1String(itemNames[item - 1]) : QString();
+        switch (finding.number) {
+        case ErrorNumber::FileNotFound:
+            // The game names the data file; the fix is in the catalogue record that names it.
+            stops(finding, {m_catalogueName, opponent.record, 0, 0},
+                  QStringLiteral("data file \"%1\" cannot be read").arg(dataFile),
+                  QStringLiteral("fix the path in the catalogue or add the file"));
+            break;
+        case ErrorNumber::PastEndOfFile:
+            stops(finding, finding.place,
+                  QStringLiteral("the file ends after %1 of its %2 items")
+                      .arg(item - 1)
+                      .arg(opponentItemCount),
+                  QStringLiteral("write all six items: width, height, speed, frames, health, "
+                                 "picture, each after a %1-character label")
+                      .arg(opponentLabelLength));
+            break;
+        case ErrorNumber::InvalidCall:
+            stops(finding, finding.place, {},
+                  QStringLiteral("start the item with a label of exactly %1 characters, then "
+                                 "the value")
+                      .arg(opponentLabelLength));
+            break;
+        case ErrorNumber::TypeMismatch:
+            stops(finding, finding.place, QStringLiteral("the %1 is not a number").arg(itemName),
+                  QStringLiteral("write a whole number from -32768 to 32767 after the "
+                                 "%1-character label")
+                      .arg(opponentLabelLength));
+            break;
+        case ErrorNumber::Overflow:
+            stops(finding, finding.place, QStringLiteral("the %1 is out of range").arg(itemName),
+                  QStringLiteral("write a whole number from -32768 to 32767 after the "
+                                 "%1-character label")
+                      .arg(opponentLabelLength));
+            break;
+        case ErrorNumber::OutOfMemory:
+            stops(finding, finding.place, {}, tooLongAdvice);
+            break;
+        default:
+            stops(finding, finding.place, {}, QStringLiteral("mend the data file"));
+        }
+        if (finding.number == ErrorNumber::FileNotFound)
+            return;
+    }
+    checkValues(opponent, scan);
+    const int pictureLine = scan.lines[opponentItemCount - 1];
+    if (scan.read[opponentItemCount - 1])
+        checkSheet(opponent, pictureLine);
+    checkOverflows(opponent);
+}
+
+// Values the game takes but cannot play as the pack means.
+void Checker::checkValues(const CheckedOpponent& opponent, const OpponentScan& scan) {
+    const QString& dataFile = opponent.dataFile.named;
+    const OpponentData& data = scan.data;
+    const int16 values[] = {data.width, data.height, data.speed, data.frames};
+    for (int item = 1; item <= 4; ++item) {
+        const auto at = static_cast<std::size_t>(item - 1);
+        if (scan.read[at] && values[at] <= 0)
+            add(Effect::PlaysWrong, std::nullopt, {dataFile, 0, item, scan.lines[at]},
+                QStringLiteral("the %1 is %2").arg(QLatin1String(itemNames[at])).arg(values[at]),
+                QStringLiteral("use a number greater than 0"));
+    }
+    if (scan.read[opponentItemCount - 1] && data.picturePath.isEmpty())
+        add(Effect::PlaysWrong, std::nullopt,
+            {dataFile, 0, opponentItemCount, scan.lines[opponentItemCount - 1]},
+            QStringLiteral("no sprite sheet is named"),
+            QStringLiteral("write the picture's path after the %1-character label")
+                .arg(opponentLabelLength));
+}
+
+// The sizes the sheet is measured against: read, and greater than 0 where they must be.
+bool sizesKnown(const CheckedOpponent& o) {
+    return o.read[0] && o.read[1] && o.read[3] && o.read[4] && o.values.width > 0 &&
+           o.values.height > 0 && o.values.frames > 0;
+}
+
+void Checker::checkSheet(CheckedOpponent& opponent, int pictureLine) {
+    const QString& dataFile = opponent.dataFile.named;
+    const QString& picture = opponent.values.picturePath;
+    if (picture.isEmpty())
+        return;
+    opponent.sheet = packFile(picture);
     Surface sheet;
     try {
         sheet = loadPicture(picture);
     } catch (const RunTimeError& error) {
-        add(dataFile, 0, QStringLiteral("item 6"),
-            QStringLiteral("sprite sheet \"%1\" cannot be loaded: %2")
-                .arg(picture, describe(error)),
-            QStringLiteral(
-                "name an existing BMP, GIF, JPEG, PNG, ICO, WMF or EMF picture within the "
-                "picture budget"));
+        const Finding finding = Finding::of(error);
+        QString advice;
+        switch (finding.number) {
+        case ErrorNumber::FileNotFound:
+            advice = QStringLiteral("fix the picture's path or add the picture");
+            break;
+        case ErrorNumber::OutOfMemory:
+            advice = QStringLiteral("use a smaller picture");
+            break;
+        default:
+            advice = QStringLiteral("name a BMP, GIF, JPEG, PNG, ICO, WMF or EMF picture within "
+                                    "the picture budget");
+        }
+        stops(finding, {dataFile, 0, opponentItemCount, pictureLine},
+              QStringLiteral("sprite sheet \"%1\" cannot be loaded").arg(picture), advice);
         return;
     }
-    if (!sizesValid)
-        return;
+    opponent.sheetSize = sheet.size();
+    const OpponentData& data = opponent.values;
+    if (!sizesKnown(opponent) || !fightOverflows(data).empty())
+        return; // a value the fight cannot take is the fault, not the sheet
     const long long needWidth = static_cast<long long>(data.frames) * data.width;
     if (sheet.width() < needWidth)
-        add(picture, 0, {},
+        add(Effect::PlaysWrong, std::nullopt, {picture, 0, 0, 0},
             QStringLiteral("the sheet is %1 pixels wide, less than %2 frames of %3 = %4")
                 .arg(sheet.width())
                 .arg(data.frames)
                 .arg(data.width)
                 .arg(needWidth),
             QStringLiteral("widen the sheet or lower the frame count in %1").arg(dataFile));
-    // One wound row per 12 points of health lost, down to health 0.
-    const int rowsNeeded = data.health > 0 ? data.health / 12 + 1 : 1;
+    // One wound row per healthPerWound points of health lost, down to health 0.
+    const int rowsNeeded = data.health > 0 ? data.health / healthPerWound + 1 : 1;
     const int rows = sheet.height() / data.height;
     if (rows < rowsNeeded)
-        add(picture, 0, {},
+        add(Effect::PlaysWrong, std::nullopt, {picture, 0, 0, 0},
             QStringLiteral("the sheet has %1 rows of %2 pixels; health %3 needs %4 wound rows")
                 .arg(rows)
                 .arg(data.height)
                 .arg(data.health)
                 .arg(rowsNeeded),
-            QStringLiteral("add wound rows (one per 12 points of health) or lower the health"));
+            QStringLiteral("add wound rows (one per %1 points of health) or lower the health")
+                .arg(healthPerWound));
+}
+
+// Values the fight's 16-bit arithmetic cannot take: the game stops in the fight with error 6,
+// its report naming the handler and the values, not a file.
+void Checker::checkOverflows(const CheckedOpponent& opponent) {
+    const auto& r = opponent.read;
+    if (!(r[0] && r[1] && r[3] && r[4]))
+        return;
+    const QString& dataFile = opponent.dataFile.named;
+    for (const FightOverflow& overflow : fightOverflows(opponent.values)) {
+        const Finding error{
+            ErrorNumber::Overflow, {}, dataFile + QStringLiteral(": ") + overflow.values};
+        add(Effect::Stops, error, {dataFile, 0, overflow.item, 0},
+            QStringLiteral("%1 overflows during the fight (error 6): %2")
+                .arg(overflow.values, overflow.how),
+            QStringLiteral("lower it until the result stays within -32768 to 32767"));
+    }
+}
+
+// Why a sound gives the beep, from the values its header gave.
+enum class SoundFault { NotWholeWave, Codec, Layout, TooLong, TooLarge };
+
+SoundFault soundFault(const WavHeader& h) {
+    if (h.formatTag == 0 && h.channels == 0)
+        return SoundFault::NotWholeWave; // no RIFF WAVE, cut short, or no format or data chunk
+    if (h.codec == WavCodec::Unknown)
+        return SoundFault::Codec;
+    if (h.sampleRate > 0 && h.frames > wavLongestSeconds * h.sampleRate)
+        return SoundFault::TooLong;
+    if (h.decodedBytes() > wavLargestDecodedBytes)
+        return SoundFault::TooLarge;
+    return SoundFault::Layout; // channels, rate, block size or sample size
+}
+
+QString soundAdvice(SoundFault fault) {
+    switch (fault) {
+    case SoundFault::NotWholeWave:
+        return QStringLiteral("save the sound again, in full, as a RIFF WAVE file");
+    case SoundFault::Codec:
+        return QStringLiteral("save it as a WAV file of PCM, IEEE float, IMA ADPCM, MS ADPCM, "
+                              "u-law, A-law or GSM 6.10");
+    case SoundFault::TooLong:
+        return QStringLiteral("cut it to at most %1 s").arg(wavLongestSeconds);
+    case SoundFault::TooLarge:
+        return QStringLiteral("save it with fewer channels or a lower rate: it may take at most "
+                              "%1 MB decoded")
+            .arg(wavLargestDecodedBytes >> 20);
+    case SoundFault::Layout:
+        break;
+    }
+    return QStringLiteral("save it with 1 to %1 channels at %2 to %3 Hz, 8 to 32 bits a sample")
+        .arg(wavMostChannels)
+        .arg(wavLowestRate)
+        .arg(wavHighestRate);
 }
 
 void Checker::checkSound(const QString& name) {
+    CheckedSound& sound = m_report.sounds.emplace_back();
+    sound.file = packFile(name);
     WavHeader header;
     try {
         // The header says all the game decides on; the samples are never read here.
         header = readWavHeader(*openGameFile(name));
     } catch (const RunTimeError& error) {
-        add(name, 0, {}, QStringLiteral("the sound cannot be read: ") + describe(error),
+        const Finding finding = Finding::of(error);
+        add(Effect::Beeps, finding, {name, 0, 0, 0},
+            withError(QStringLiteral("the sound cannot be read"), finding),
             QStringLiteral("put a WAV file of this name in the pack folder"));
         return;
     }
-    if (header.playable())
+    sound.playable = header.playable();
+    sound.durationMs = header.durationMs;
+    if (sound.playable)
         return;
-    QString fix;
-    if (header.problem.startsWith(QStringLiteral("not a WAV")))
-        fix = QStringLiteral("save the sound as a RIFF WAVE file");
-    else if (header.problem.contains(QStringLiteral("cut short")))
-        fix = QStringLiteral("save the sound again in full");
-    else
-        fix = QStringLiteral("save it as a WAV file of PCM, IMA ADPCM, MS ADPCM, u-law, A-law or "
-                             "GSM 6.10, 1 to %1 channels, at most %2 s long")
-                  .arg(wavMostChannels)
-                  .arg(wavLongestSeconds);
-    add(name, 0, {},
-        QStringLiteral("the game gives the beep instead of this sound: ") + header.problem, fix);
+    add(Effect::Beeps, std::nullopt, {name, 0, 0, 0},
+        QStringLiteral("the game gives the beep instead of this sound: ") + header.problem,
+        soundAdvice(soundFault(header)));
 }
 
-std::vector<PackProblem> Checker::run() {
-    const std::vector<QString> dataFiles = readCatalogueRecords();
-    for (size_t i = 0; i < dataFiles.size(); ++i)
-        checkOpponent(static_cast<int>(i) + 1, dataFiles[i]);
-    checkSound(QStringLiteral("Pli4.wav"));
-    checkSound(QStringLiteral("end.wav"));
-    return std::move(m_problems);
+void Checker::run() {
+    checkCatalogue();
+    for (CheckedOpponent& opponent : m_report.opponents)
+        checkOpponent(opponent);
+    checkSound(QString::fromLatin1(shotSoundFileName));
+    checkSound(QString::fromLatin1(endSoundFileName));
 }
 
 } // namespace
 
-std::vector<PackProblem> checkPack(const QString& folder) {
+PackReport checkPack(const QString& folder) {
     return checkPack(QFile::encodeName(folder));
 }
 
-std::vector<PackProblem> checkPack(const QByteArray& folder) {
+PackReport checkPack(const QByteArray& folder) {
+    PackReport report;
+    report.folder = readableName(folder);
     CurrentDirectory inside(folder);
-    if (!inside.ok())
-        return {{readableName(folder),
-                 0,
-                 {},
-                 QStringLiteral("the folder cannot be opened"),
-                 QStringLiteral("name an existing pack folder")}};
-    return Checker().run();
+    if (!inside.ok()) {
+        report.findings.push_back({Effect::Stops,
+                                   std::nullopt,
+                                   {report.folder, 0, 0, 0},
+                                   QStringLiteral("the folder cannot be opened"),
+                                   QStringLiteral("name an existing pack folder")});
+        return report;
+    }
+    report.folder = readableCurrentFolder();
+    Checker(report).run();
+    return report;
 }
 
-QString formatProblem(const PackProblem& problem) {
-    QString text = problem.file;
-    if (problem.line > 0)
-        text += QStringLiteral(":%1").arg(problem.line);
+QString formatFinding(const CheckFinding& finding) {
+    const ErrorPlace& at = finding.at;
+    QString text = namedFile(at.file);
+    if (at.line > 0)
+        text += QStringLiteral(":%1").arg(at.line);
     text += QStringLiteral(": ");
-    if (!problem.where.isEmpty())
-        text += problem.where + QStringLiteral(": ");
+    if (at.record > 0)
+        text += QStringLiteral("record %1: ").arg(at.record);
+    if (at.item > 0)
+        text += QStringLiteral("item %1: ").arg(at.item);
     // One line of plain text, whatever a name in it holds.
-    return escapeControls(text + problem.what + QStringLiteral(". Fix: ") + problem.fix +
+    return escapeControls(text + finding.message + QStringLiteral(". Fix: ") + finding.advice +
                           QLatin1Char('.'));
 }
 

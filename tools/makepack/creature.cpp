@@ -2,6 +2,7 @@
 #include "creature.h"
 
 #include "assets/paint_kit.h"
+#include "runtime/game_rules.h"
 
 #include <QRadialGradient>
 
@@ -114,7 +115,7 @@ QPointF kneeFor(const QPointF& hip, const QPointF& foot, double bone, bool bendR
 }
 
 int woundStages(int health) {
-    return health / 12 + 1 + 4;
+    return health / healthPerWound + 1 + 4;
 }
 
 } // namespace dustmire::pack

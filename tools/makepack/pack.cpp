@@ -7,6 +7,7 @@
 #include "sounds.h"
 
 #include "runtime/cp1251.h"
+#include "runtime/game_rules.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,13 +92,13 @@ QByteArray sheetFile(const Opponent& o) {
 QList<PackFile> packFiles() {
     const QList<Opponent> list = opponents();
     QList<PackFile> files;
-    files.append({QStringLiteral("Vop_main.ini"), catalogue(list)});
+    files.append({QString::fromLatin1(catalogueFileName), catalogue(list)});
     for (const Opponent& o : list) {
         files.append({o.dataFile, dataFile(o)});
         files.append({QStringLiteral("monsters/") + o.sheetFile, sheetFile(o)});
     }
-    files.append({QStringLiteral("Pli4.wav"), wavFile(gunshot())});
-    files.append({QStringLiteral("end.wav"), wavFile(grimEnding())});
+    files.append({QString::fromLatin1(shotSoundFileName), wavFile(gunshot())});
+    files.append({QString::fromLatin1(endSoundFileName), wavFile(grimEnding())});
     return files;
 }
 
