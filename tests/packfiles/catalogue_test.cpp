@@ -148,5 +148,62 @@ TEST(Catalogue, FailsWithTheNumberFileRecordAndLine) {
     }
 }
 
+// The scan the game and the pack checker share: the record too many is found when its name is
+// read, whatever follows it, so a 101st name without a path is the same error 9.
+TEST(CatalogueScan, FindsARecordTooManyAsSoonAsItsNameIsRead) {
+    const struct {
+        const char* what;
+        QByteArray after; // what follows 100 whole records
+    } cases[] = {
+        {"a whole record", "Opponent 101,opponent101.txt\r\n"},
+        {"a name without a path", "Opponent 101\r\n"},
+        {"a name at the very end", "Opponent 101"},
+        {"a name after blank lines", "   \r\n\r\nOpponent 101"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = catalogueOf(100) + c.after;
+        const CatalogueScan scan = scanCatalogueBytes(bytes, "Vop_main.ini");
+        ASSERT_EQ(scan.findings.size(), 1u);
+        const Finding& finding = scan.findings.front();
+        EXPECT_EQ(finding.number, ErrorNumber::SubscriptRange);
+        EXPECT_EQ(finding.place.record, 101);
+        EXPECT_EQ(finding.place.line, c.after.startsWith(' ') ? 103 : 101);
+        EXPECT_EQ(scan.records, 100);
+        EXPECT_EQ(scan.catalogue.opponentFiles[100], QStringLiteral("opponent100.txt"));
+        // The game's reading raises exactly that finding.
+        try {
+            parseCatalogue(bytes, "Vop_main.ini");
+            ADD_FAILURE() << "no error";
+        } catch (const RunTimeError& error) {
+            EXPECT_EQ(error.report(), finding.error().report());
+        }
+    }
+}
+
+TEST(CatalogueScan, CountsTheRecordsPastTheLimitOnlyWhenAsked) {
+    const QByteArray bytes = catalogueOf(150);
+    EXPECT_EQ(scanCatalogueBytes(bytes, "Vop_main.ini").recordsCounted, 0);
+    const CatalogueScan counted = scanCatalogueBytes(bytes, "Vop_main.ini", 1000);
+    EXPECT_EQ(counted.recordsCounted, 150);
+    EXPECT_TRUE(counted.countedAll);
+    const CatalogueScan cut = scanCatalogueBytes(bytes, "Vop_main.ini", 120);
+    EXPECT_EQ(cut.recordsCounted, 120);
+    EXPECT_FALSE(cut.countedAll);
+    // Counting on changes nothing the game is told.
+    ASSERT_EQ(counted.findings.size(), 1u);
+    EXPECT_EQ(counted.findings.front().error().report(),
+              scanCatalogueBytes(bytes, "Vop_main.ini").findings.front().error().report());
+}
+
+TEST(CatalogueScan, TellsAnEmptyFileFromANameWithoutAPath) {
+    EXPECT_FALSE(scanCatalogueBytes("  \r\n\r\n", "Vop_main.ini").holdsField);
+    const CatalogueScan unfinished = scanCatalogueBytes("Rat\r\n", "Vop_main.ini");
+    EXPECT_TRUE(unfinished.holdsField);
+    ASSERT_EQ(unfinished.findings.size(), 1u);
+    EXPECT_EQ(unfinished.findings.front().number, ErrorNumber::PastEndOfFile);
+    EXPECT_EQ(unfinished.records, 0);
+}
+
 } // namespace
 } // namespace dustmire

@@ -188,5 +188,45 @@ TEST(IntegerValue, RejectsDigitsOfOtherScripts) {
     EXPECT_THROW(parseIntegerValue(QStringLiteral("\uFF14")), RunTimeError);
 }
 
+// The scan goes on past an item whose value is refused, so the pack checker sees every one; the
+// game raises the first, exactly as it did when it stopped there.
+TEST(OpponentScan, ListsEveryRefusedItemInOrderAndTheGameRaisesTheFirst) {
+    const QByteArray bytes = "Width    =40\r\nHeight   =tall\r\nSpeed    =50\r\nFr=4\r\n"
+                             "Health   =99999\r\nPicture  =rat.png\r\n";
+    const OpponentScan scan = scanOpponentBytes(bytes, "rat.txt");
+    ASSERT_EQ(scan.findings.size(), 3u);
+    const struct {
+        ErrorNumber number;
+        int item;
+    } expected[] = {
+        {ErrorNumber::TypeMismatch, 2}, {ErrorNumber::InvalidCall, 4}, {ErrorNumber::Overflow, 5}};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(scan.findings[i].number, expected[i].number) << i;
+        EXPECT_EQ(scan.findings[i].place.file, QStringLiteral("rat.txt"));
+        EXPECT_EQ(scan.findings[i].place.item, expected[i].item);
+        EXPECT_EQ(scan.findings[i].place.line, expected[i].item);
+    }
+    EXPECT_EQ(scan.read, (std::array<bool, 6>{true, false, true, false, false, true}));
+    EXPECT_EQ(scan.data.width, 40);
+    EXPECT_EQ(scan.data.speed, 50);
+    EXPECT_EQ(scan.data.picturePath, QStringLiteral("rat.png"));
+    EXPECT_EQ(scan.lines[5], 6);
+    EXPECT_EQ(opponentError(bytes).report(), scan.findings.front().error().report());
+}
+
+TEST(OpponentScan, EndsAtTheFilesEndOrAMissingFile) {
+    const OpponentScan cut = scanOpponentBytes("Width    =x\r\nHeight   =20\r\n", "rat.txt");
+    ASSERT_EQ(cut.findings.size(), 2u);
+    EXPECT_EQ(cut.findings[0].number, ErrorNumber::TypeMismatch);
+    EXPECT_EQ(cut.findings[1].number, ErrorNumber::PastEndOfFile);
+    EXPECT_EQ(cut.findings[1].place.item, 3);
+
+    TempCurrentFolder folder;
+    const OpponentScan missing = scanOpponentFile("ghost.txt");
+    ASSERT_EQ(missing.findings.size(), 1u);
+    EXPECT_EQ(missing.findings[0].number, ErrorNumber::FileNotFound);
+    EXPECT_EQ(missing.findings[0].place.file, QStringLiteral("ghost.txt"));
+}
+
 } // namespace
 } // namespace dustmire

@@ -87,8 +87,8 @@ public:
 private:
     void add(Effect effect, std::optional<Finding> error, ErrorPlace at, QString message,
              QString advice) {
-        m_report.findings.push_back(
-            {effect, std::move(error), std::move(at), std::move(message), std::move(advice)});
+        m_report.findings.push_back({effect, std::move(error), std::move(at), std::move(message),
+                                     std::move(advice), m_opponent});
     }
     // A finding of the game's readers: the game stops with it.
     void stops(const Finding& error, ErrorPlace at, const QString& lead, QString advice) {
@@ -102,6 +102,7 @@ private:
     void checkSound(const QString& name);
 
     PackReport& m_report;
+    int m_opponent = 0; // the record of the opponent being checked
     const QString m_catalogueName = QString::fromLatin1(catalogueFileName);
 };
 
@@ -374,8 +375,11 @@ void Checker::checkSound(const QString& name) {
 
 void Checker::run() {
     checkCatalogue();
-    for (CheckedOpponent& opponent : m_report.opponents)
+    for (CheckedOpponent& opponent : m_report.opponents) {
+        m_opponent = opponent.record;
         checkOpponent(opponent);
+    }
+    m_opponent = 0;
     checkSound(QString::fromLatin1(shotSoundFileName));
     checkSound(QString::fromLatin1(endSoundFileName));
 }

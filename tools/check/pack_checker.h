@@ -28,9 +28,10 @@ struct CheckFinding {
     Effect effect = Effect::Stops;
     std::optional<Finding> error;
     int number() const { return error ? static_cast<int>(error->number) : 0; }
-    ErrorPlace at;   // where to fix it: the file as the pack names it, and the record, item, line
-    QString message; // what is wrong, in one line (for an error, it ends with the game's words)
-    QString advice;  // how to put it right
+    ErrorPlace at;    // where to fix it: the file as the pack names it, and the record, item, line
+    QString message;  // what is wrong, in one line (for an error, it ends with the game's words)
+    QString advice;   // how to put it right
+    int opponent = 0; // the catalogue record of the opponent it concerns; 0: the pack as a whole
 };
 
 // A file of the pack as the game opens it.
