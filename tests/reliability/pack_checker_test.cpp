@@ -192,8 +192,14 @@ TEST_F(SoundPack, ReportsMoreThanAHundredRecordsOnce) {
 TEST_F(SoundPack, ReportsAMissingOrEmptyCatalogue) {
     writeText(root, QStringLiteral("Vop_main.ini"), QString());
     EXPECT_TRUE(anyContains(problemsOf(root.path()), "Vop_main.ini", "no opponent"));
+    // A folder without one is no pack, as the game says when given it.
     QFile::remove(root.filePath(QStringLiteral("Vop_main.ini")));
-    EXPECT_TRUE(anyContains(problemsOf(root.path()), "Vop_main.ini", "cannot be read"));
+    EXPECT_TRUE(anyContains(problemsOf(root.path()), "holds no Vop_main.ini", "error 53"));
+    // The catalogue file itself names its pack, as it does for the game.
+    writeText(root, QStringLiteral("VOP_MAIN.INI"), QStringLiteral("Чужой,alien.txt\r\n"));
+    const QString before = QDir::currentPath();
+    EXPECT_TRUE(problemsOf(root.filePath(QStringLiteral("VOP_MAIN.INI"))).empty());
+    EXPECT_EQ(QDir::currentPath(), before);
 }
 
 // Values the game takes in but whose fight overflows: the checker names the value and the

@@ -5,6 +5,7 @@
 #include "fight/fight_overflows.h"
 #include "packfiles/catalogue.h"
 #include "packfiles/game_files.h"
+#include "packfiles/pack_folder.h"
 #include "packfiles/pictures.h"
 #include "packfiles/wav_header.h"
 #include "runtime/file_names.h"
@@ -38,27 +39,22 @@ QString withError(const QString& lead, const Finding& error) {
     return lead.isEmpty() ? describe(error) : lead + QStringLiteral(": ") + describe(error);
 }
 
-// Makes the pack folder the current directory for as long as it lives, as the game runs in it.
-// Both folders are held by their bytes (and the former one open), as their names may be no UTF-8.
-class CurrentDirectory {
+// Keeps the current directory, held open by its descriptor (its name may be no UTF-8), and goes
+// back to it when it ends: the checker enters the pack as the game does.
+class KeptDirectory {
 public:
-    explicit CurrentDirectory(const QByteArray& folder)
-        : m_saved(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        m_ok = ::chdir(folder.constData()) == 0;
-    }
-    ~CurrentDirectory() {
+    KeptDirectory() : m_saved(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~KeptDirectory() {
         if (m_saved >= 0) {
             [[maybe_unused]] const int back = ::fchdir(m_saved);
             ::close(m_saved);
         }
     }
-    CurrentDirectory(const CurrentDirectory&) = delete;
-    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-    bool ok() const { return m_ok; }
+    KeptDirectory(const KeptDirectory&) = delete;
+    KeptDirectory& operator=(const KeptDirectory&) = delete;
 
 private:
     int m_saved;
-    bool m_ok = false;
 };
 
 PackFile packFile(const QString& named) {
@@ -393,16 +389,20 @@ PackReport checkPack(const QString& folder) {
 PackReport checkPack(const QByteArray& folder) {
     PackReport report;
     report.folder = readableName(folder);
-    CurrentDirectory inside(folder);
-    if (!inside.ok()) {
-        report.findings.push_back({Effect::Stops,
-                                   std::nullopt,
-                                   {report.folder, 0, 0, 0},
-                                   QStringLiteral("the folder cannot be opened"),
-                                   QStringLiteral("name an existing pack folder")});
+    const KeptDirectory kept;
+    try {
+        // The pack as `dustmire FOLDER` takes it: a folder holding the catalogue, or the
+        // catalogue itself.
+        report.folder = enterPack(folder);
+    } catch (const RunTimeError& error) {
+        const Finding finding = Finding::of(error);
+        report.findings.push_back(
+            {Effect::Stops, finding, finding.place,
+             withError(QStringLiteral("the pack cannot be opened"), finding),
+             QStringLiteral("name a pack folder holding a %1, or that file itself")
+                 .arg(QLatin1String(catalogueFileName))});
         return report;
     }
-    report.folder = readableCurrentFolder();
     Checker(report).run();
     return report;
 }

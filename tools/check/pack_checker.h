@@ -67,8 +67,9 @@ struct PackReport {
     bool sound() const { return findings.empty(); }
 };
 
-// Reads the pack in `folder` (its Vop_main.ini, every data file, sprite sheet and both sounds)
-// with the game's own readers and returns what it holds and every finding.
+// Reads the pack `folder` names, as `dustmire FOLDER` takes it (a pack folder, or its catalogue
+// file), with the game's own readers: its Vop_main.ini, every data file, sprite sheet and both
+// sounds. Returns what it holds and every finding; the current directory is kept.
 // The folder may be given as the system takes it (the command line's own bytes), as its name
 // may be no UTF-8 (a folder named in code page 1251).
 PackReport checkPack(const QString& folder);
