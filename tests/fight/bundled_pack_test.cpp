@@ -3,6 +3,7 @@
 #include "packfiles/catalogue.h"
 #include "packfiles/opponent_file.h"
 #include "packfiles/pictures.h"
+#include "runtime/game_rules.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -109,7 +110,7 @@ TEST_F(BundledPack, EverySheetHoldsItsFramesAndAWoundRowDownToNoHealth) {
         EXPECT_LE(h, 260) << qPrintable(who)
                           << " must fit between the arena's top and bottom limits";
         const Surface sheet = loadPicture(data.picturePath);
-        const int rows = data.health / 12 + 1;
+        const int rows = data.health / healthPerWound + 1;
         EXPECT_GE(sheet.width(), data.frames * w) << qPrintable(who);
         EXPECT_GE(sheet.height(), rows * h) << qPrintable(who);
 
