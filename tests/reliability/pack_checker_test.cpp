@@ -1,10 +1,12 @@
 // The pack checker finds every planted fault of a broken pack in one run.
 #include "check/pack_checker.h"
 #include "memory_usage.h"
+#include "packfiles/pictures.h"
 #include "runtime/cp1251.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -94,6 +96,21 @@ TEST_F(SoundPack, HasNoProblems) {
 TEST_F(SoundPack, KeepsTheCurrentDirectory) {
     const QString before = QDir::currentPath();
     checkPack(root.path());
+    EXPECT_EQ(QDir::currentPath(), before);
+}
+
+// A tool built on the checker opens the pack's files by the names the data give, in the pack.
+TEST_F(SoundPack, RunsWhatItIsGivenInsideThePack) {
+    const QString before = QDir::currentPath();
+    QSize sheet;
+    const PackReport report =
+        checkPack(QFile::encodeName(root.path()), [&](const PackReport& checked) {
+            sheet = loadPicture(checked.opponents.at(1).values.picturePath).size();
+        });
+    EXPECT_EQ(sheet, QSize(40, 30));
+    EXPECT_EQ(report.opponents.at(1).sheetSize, QSize(40, 30));
+    EXPECT_EQ(report.opponents.at(1).sheet.resolved,
+              QFileInfo(root.filePath(QStringLiteral("monsters/rat.png"))).canonicalFilePath());
     EXPECT_EQ(QDir::currentPath(), before);
 }
 

@@ -22,7 +22,7 @@ namespace dustmire {
 namespace {
 
 // Records counted past the catalogue's capacity, to tell the modder how many to take out.
-constexpr int recordsCountedAtMost = 10000;
+constexpr int recordsCountedAtMost = 1000;
 
 // The game's words for an error: "error 53, File not found (detail)".
 QString describe(const Finding& error) {
@@ -185,13 +185,12 @@ void Checker::checkOpponent(CheckedOpponent& opponent) {
                       .arg(opponentLabelLength));
             break;
         case ErrorNumber::TypeMismatch:
-            stops(finding, finding.place, QStringLiteral("the %1 is not a number").arg(itemName),
-                  QStringLiteral("write a whole number from -32768 to 32767 after the "
-                                 "%1-character label")
-                      .arg(opponentLabelLength));
-            break;
         case ErrorNumber::Overflow:
-            stops(finding, finding.place, QStringLiteral("the %1 is out of range").arg(itemName),
+            stops(finding, finding.place,
+                  QStringLiteral("the %1 is %2")
+                      .arg(itemName, finding.number == ErrorNumber::Overflow
+                                         ? QStringLiteral("out of range")
+                                         : QStringLiteral("not a number")),
                   QStringLiteral("write a whole number from -32768 to 32767 after the "
                                  "%1-character label")
                       .arg(opponentLabelLength));
@@ -387,6 +386,10 @@ PackReport checkPack(const QString& folder) {
 }
 
 PackReport checkPack(const QByteArray& folder) {
+    return checkPack(folder, {});
+}
+
+PackReport checkPack(const QByteArray& folder, const InsidePack& inside) {
     PackReport report;
     report.folder = readableName(folder);
     const KeptDirectory kept;
@@ -404,6 +407,8 @@ PackReport checkPack(const QByteArray& folder) {
         return report;
     }
     Checker(report).run();
+    if (inside)
+        inside(report);
     return report;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -74,6 +75,12 @@ struct PackReport {
 // may be no UTF-8 (a folder named in code page 1251).
 PackReport checkPack(const QString& folder);
 PackReport checkPack(const QByteArray& folder);
+
+// The same, then runs `inside` while the pack folder is still the current one, so that it can
+// open the pack's files by the names its data give (loadPicture, openGameFile), as the game
+// does. It is not run when the pack cannot be entered.
+using InsidePack = std::function<void(const PackReport&)>;
+PackReport checkPack(const QByteArray& folder, const InsidePack& inside);
 
 // One line for the report: "FILE:LINE: record R: item I: MESSAGE. Fix: ADVICE."
 QString formatFinding(const CheckFinding& finding);
