@@ -105,15 +105,12 @@ private:
 void Checker::checkCatalogue() {
     m_report.catalogue = packFile(m_catalogueName);
     const CatalogueScan scan = scanCatalogue(m_catalogueName, recordsCountedAtMost);
-    for (int record = 1; record <= scan.records; ++record)
-        m_report.opponents.push_back(
-            {record,
-             scan.catalogue.names.at(record - 1),
-             {scan.catalogue.opponentFiles.at(static_cast<std::size_t>(record)), {}},
-             {},
-             {},
-             {},
-             {}});
+    for (int record = 1; record <= scan.records; ++record) {
+        CheckedOpponent& opponent = m_report.opponents.emplace_back();
+        opponent.record = record;
+        opponent.name = scan.catalogue.names.at(record - 1);
+        opponent.dataFile.named = scan.catalogue.opponentFiles.at(static_cast<std::size_t>(record));
+    }
     for (const Finding& finding : scan.findings) {
         switch (finding.number) {
         case ErrorNumber::FileNotFound:
