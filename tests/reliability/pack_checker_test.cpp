@@ -196,6 +196,46 @@ TEST_F(SoundPack, ReportsSoundsTheGameCannotPlayFromTheirHeadersAlone) {
                             QStringLiteral("cut short")));
 }
 
+// The advice for a sound the game will not play follows from what its header says, whatever
+// words the header reader chooses for it.
+TEST_F(SoundPack, AdvisesOnASoundByWhatItsHeaderSays) {
+    auto channels = [](QByteArray wav, quint16 count) {
+        wav[22] = static_cast<char>(count & 0xff);
+        wav[23] = static_cast<char>(count >> 8);
+        return wav;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* advice;
+    } cases[] = {
+        {"no WAV", "silence", "as a RIFF WAVE file"},
+        {"cut short", wavHeader(1, 22050, 100000) + QByteArray(500, 0), "in full"},
+        {"no data chunk", wav().left(36), "in full"},
+        {"an MP3 inside", wavHeader(0x55, 22050, 4000) + QByteArray(4000, 0), "PCM, IEEE float"},
+        {"nine channels", channels(wavHeader(1, 8000, 0), 9), "1 to 8 channels"},
+        {"a rate of 100 Hz", wavHeader(1, 100, 0), "1000 to 384000 Hz"},
+        {"two minutes", wavHeader(1, 8000, 8000 * 2 * 120), "at most 60 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(root, QStringLiteral("end.wav"), c.bytes);
+        if (std::string(c.what) == "two minutes") {
+            // Its samples take no room on disk.
+            ASSERT_TRUE(
+                QFile::resize(root.filePath(QStringLiteral("end.wav")), 44 + 8000 * 2 * 120));
+        }
+        const PackReport report = checkPack(root.path());
+        ASSERT_EQ(report.findings.size(), 1u);
+        const CheckFinding& finding = report.findings.front();
+        EXPECT_EQ(finding.effect, Effect::Beeps);
+        EXPECT_EQ(finding.at.file, QStringLiteral("end.wav"));
+        EXPECT_TRUE(finding.advice.contains(QString::fromUtf8(c.advice)))
+            << finding.advice.toStdString();
+        EXPECT_FALSE(report.sounds.at(1).playable);
+    }
+}
+
 TEST_F(SoundPack, ReportsMoreThanAHundredRecordsOnce) {
     QString text;
     for (int i = 1; i <= 101; ++i)
