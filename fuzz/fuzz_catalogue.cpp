@@ -39,6 +39,14 @@ void readAllFields(const QByteArray& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     readAllFields(bytes);
+    // The pack checker's scan, counting on past a record too many, tells the game's own story.
+    const QString name = QStringLiteral("Vop_main.ini");
+    const dustmire::CatalogueScan game = dustmire::scanCatalogueBytes(bytes, name);
+    const dustmire::CatalogueScan counted = dustmire::scanCatalogueBytes(bytes, name, 1000);
+    check(game.findings.size() <= 1 && counted.findings.size() == game.findings.size());
+    check(counted.records == game.records && counted.catalogue.names == game.catalogue.names);
+    if (!game.findings.empty())
+        check(counted.findings.front().error().report() == game.findings.front().error().report());
     try {
         const dustmire::Catalogue catalogue =
             dustmire::parseCatalogue(bytes, QStringLiteral("Vop_main.ini"));
