@@ -19,6 +19,8 @@
 #include <functional>
 #include <map>
 
+#include <sys/stat.h>
+
 using namespace dustmire;
 
 namespace {
@@ -93,9 +95,18 @@ std::vector<Case> cases() {
              QFile::remove(dir.filePath("Vop_main.ini"));
              dir.mkdir("Vop_main.ini");
          }},
+        {"BlankRunAfterTheLastRecord", "Rat,opp.txt" + QByteArray(fieldMaxBytes + 10, '\n'),
+         with(opponent("20"))},
         // The chosen opponent's data file.
         {"MissingDataFile", "Rat,ghost.txt\r\n", {}},
         {"EmptyPath", "Rat,\r\n", {}},
+        {"DataFileIsAPipe",
+         one,
+         {},
+         Outcome::Stops,
+         [](const QDir& dir) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("opp.txt")).constData(), 0600), 0);
+         }},
         {"DataFileIsAFolder",
          one,
          {},
@@ -125,6 +136,10 @@ std::vector<Case> cases() {
          {{"opp.txt", opponent("20")}},
          Outcome::Stops,
          [](const QDir& dir) { dir.mkdir("sheet.png"); }},
+        // The sheet is loaded before the fight: its fault comes first.
+        {"OverflowingWidthAndAMissingSheet",
+         one,
+         {{"opp.txt", opponent("32767", "20", "50", "2", "30", "gone.png")}}},
         // Values the fight cannot take: it stops once the fight runs (its own tests drive it).
         {"WidthOverflowsInTheFight", one, with(opponent("32767")), Outcome::FightStops},
         {"HeightOverflowsInTheFight", one, with(opponent("20", "32743")), Outcome::FightStops},
