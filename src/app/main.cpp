@@ -3,6 +3,7 @@
 #include "packfiles/data_folder.h"
 #include "packfiles/pack_folder.h"
 #include "platform/sound.h"
+#include "runtime/game_rules.h"
 #include "runtime/random.h"
 #include "windows/event_guard.h"
 #include "windows/fatal_presenter.h"
@@ -31,7 +32,8 @@ void describeCommandLine(QCommandLineParser& parser) {
     parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("PACK"),
-        QStringLiteral("A pack folder, or its catalogue file Vop_main.ini (in any letter case)."),
+        QStringLiteral("A pack folder, or its catalogue file %1 (in any letter case).")
+            .arg(QLatin1String(dustmire::catalogueFileName)),
         QStringLiteral("[PACK]"));
 }
 
