@@ -3,14 +3,19 @@
 #include "runtime/file_names.h"
 #include "runtime/run_time_error.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
-    // Picture decoding needs only the offscreen platform; the checker never opens a window.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // A core application: reading pictures into images needs no window system, and a platform
+    // plugin (even the offscreen one) would speak up about the session it runs in.
+    QCoreApplication app(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("dustmire-check %s\n", DUSTMIRE_VERSION);
+        return 0;
+    }
     const QStringList args = app.arguments();
     if (args.size() > 2 || (args.size() == 2 && args[1].startsWith(QLatin1Char('-')))) {
         std::fprintf(stderr, "usage: dustmire-check [FOLDER]\n"
