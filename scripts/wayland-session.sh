@@ -72,7 +72,7 @@ pointer_drag() {
     vnc move "$1" "$2"
     sleep 0.1
     vnc press
-    sleep 0.1
+    sleep 0.3 # the press reaches the game, which asks the compositor to move its window
     for i in $(seq 10); do
         vnc move $(($1 + $3 * i / 10)) $(($2 + $4 * i / 10))
         sleep 0.03

@@ -57,8 +57,13 @@ read -r app_id sx sy _ _ _ name <<<"$found"
 [[ $name == Form1 ]] || fail "the selection window is titled '$name'"
 echo "1. the compositor sees app id $app_id, title $name, at $sx,$sy"
 
+# The compositor moves the window from the moment it takes the game's request, which comes with
+# the press: by the whole drag, or (on a loaded machine) by the part after that moment.
 pointer_drag $((sx + 100)) $((sy + 30)) 120 -70
-moved() { sway_window 413x286 && read -r _ mx my _ <<<"$found" && ((mx == sx + 120 && my == sy - 70)); }
+moved() {
+    sway_window 413x286 && read -r _ mx my _ <<<"$found" &&
+        ((mx > sx && mx <= sx + 120 && my < sy && my >= sy - 70))
+}
 limit=3 wait_until moved || fail "the drag by the title moved the window from $sx,$sy to $(cut -d' ' -f2,3 <<<"$found")"
 read -r _ sx sy _ <<<"$found"
 echo "   dragged by its title to $sx,$sy"
