@@ -15,6 +15,8 @@ cp "$deb" "$root/tmp/dustmire.deb"
 chroot "$root" bash -c 'export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq && apt-get install -y -qq --reinstall /tmp/dustmire.deb >/dev/null'
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/org.dustmire.Dustmire.desktop")
+chroot "$root" /usr/games/dustmire-check --version
+chroot "$root" /usr/games/dustmire-check /usr/share/dustmire
 
 display=:$((90 + RANDOM % 9))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -22,7 +24,7 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; umount "$root/tmp/.X11-unix" 2>/dev/null || true' EXIT
 sleep 1
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-chroot "$root" env -i DISPLAY="$display" HOME=/root PATH=/usr/bin:/bin \
+chroot "$root" env -i DISPLAY="$display" HOME=/root PATH=/usr/games:/usr/bin:/bin \
     bash -c "cd /root && exec $exec_line" &
 game=$!
 export DISPLAY=$display

@@ -6,6 +6,7 @@ GAME_PACKAGES=(
     libsndfile1-dev libsdl2-dev
     fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue
     pulseaudio
+    scdoc
 )
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
@@ -13,4 +14,5 @@ TEST_PACKAGES=(
     xvfb xauth xdotool imagemagick pulseaudio-utils sox libxtst-dev
     appstream desktop-file-utils dpkg-dev file python3
     shared-mime-info libglib2.0-bin x11-utils openbox
+    sway wayvnc grim jq libvncserver-dev lintian man-db
 )

@@ -105,6 +105,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Who the game is to the desktop: its desktop entry's id, as the Wayland app id and as the
+    // class of X11's WM_CLASS (Qt takes it from the application name, so that is set only now,
+    // after the command line spoke as "dustmire"), so that docks and task switchers show the
+    // entry's icon and name, and a launcher's start-up notification completes.
+    QGuiApplication::setDesktopFileName(QStringLiteral(DUSTMIRE_APP_ID));
+    QCoreApplication::setApplicationName(QStringLiteral(DUSTMIRE_APP_ID));
+
     dustmire::installFatalPresenter();
     // The game reads its files from the current folder: the pack's, when one is named; away
     // from any catalogue it plays the bundled opponent pack.

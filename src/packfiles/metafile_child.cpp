@@ -26,8 +26,13 @@ QString readerPath() {
     const QString folder = QCoreApplication::instance()
                                ? QCoreApplication::applicationDirPath()
                                : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return QDir(QCoreApplication::instance() ? folder : QFileInfo(folder).path())
-        .filePath(QLatin1String(metafileReaderName));
+    const QDir binary(QCoreApplication::instance() ? folder : QFileInfo(folder).path());
+    // Beside the game in the build tree; in the game's private library folder once installed.
+    const QString beside = binary.filePath(QLatin1String(metafileReaderName));
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QDir::cleanPath(binary.filePath(QStringLiteral(DUSTMIRE_PRIVATE_FROM_BIN "/") +
+                                           QLatin1String(metafileReaderName)));
 }
 
 // The reader's last words on its error stream, one line, kept short.
@@ -58,7 +63,7 @@ QImage loadMetafileWith(const QString& program, QIODevice& file, const QString& 
     if (!QFileInfo(program).isExecutable())
         refuse(
             path,
-            QStringLiteral("the metafile reader %1 is not installed beside the game").arg(program));
+            QStringLiteral("the metafile reader %1 is not installed with the game").arg(program));
     QImage image(frame.pixels, QImage::Format_RGB32);
     if (image.isNull())
         refuse(path, QStringLiteral("no memory for the metafile's pixels"));

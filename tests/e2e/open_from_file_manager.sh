@@ -33,7 +33,7 @@ update-desktop-database "$share/applications" || fail "update-desktop-database f
 # A desktop with only this install and the system's own types and applications.
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
 export XDG_DATA_DIRS=$share:/usr/share XDG_CONFIG_DIRS=$work/etc-xdg
-export PATH=$root/usr/bin:$PATH
+export PATH=$root/usr/games:$PATH
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CONFIG_DIRS"
 
 # --- the pack --------------------------------------------------------------------------------

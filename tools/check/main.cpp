@@ -8,11 +8,33 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+QtMessageHandler g_qtMessages = nullptr;
+
+// Qt 6.4 starts a GUI application by looking for a Flatpak sandbox's file in the session's
+// runtime folder, and warns when there is no session: noise to a checker run in a plain
+// terminal, a script or a package build. Every other message goes on as before.
+void withoutSessionWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (!text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        g_qtMessages(type, context, text);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    // Picture decoding needs only the offscreen platform; the checker never opens a window.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("dustmire-check %s\n", DUSTMIRE_VERSION);
+        return 0;
+    }
+    // The checker never opens a window, but it needs a GUI application: picture plugins draw
+    // with fonts (an SVG sheet's text), which Qt has only there. The offscreen platform is enough.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_qtMessages = qInstallMessageHandler(withoutSessionWarning);
     QGuiApplication app(argc, argv);
+    qInstallMessageHandler(g_qtMessages);
     QStringList args = app.arguments();
     // --json prints the report as one JSON document instead of lines.
     const bool json = args.removeAll(QStringLiteral("--json")) > 0;

@@ -1,0 +1,33 @@
+# Run by CPack after it has made the packages: puts the -dbgsym package into the shape Debian's
+# own have. CPack's lists its files in md5sums by their paths in the build tree; here they are
+# listed by their paths in the package, the package names the source it comes from, and its
+# documentation folder is a link to the game's (the copyright and changelog it shares).
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    if(NOT package MATCHES "-dbgsym_.*\\.ddeb$")
+        continue()
+    endif()
+    get_filename_component(folder "${package}" DIRECTORY)
+    set(tree "${folder}/dbgsym-tree")
+    file(REMOVE_RECURSE "${tree}")
+    execute_process(COMMAND dpkg-deb -R "${package}" "${tree}" COMMAND_ERROR_IS_FATAL ANY)
+    file(READ "${tree}/DEBIAN/control" control)
+    if(NOT control MATCHES "\nSource:")
+        string(REGEX REPLACE "\nVersion:" "\nSource: dustmire\nVersion:" control "${control}")
+        file(WRITE "${tree}/DEBIAN/control" "${control}")
+    endif()
+    file(MAKE_DIRECTORY "${tree}/usr/share/doc")
+    file(CREATE_LINK dustmire "${tree}/usr/share/doc/dustmire-dbgsym" SYMBOLIC)
+    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${tree}" "${tree}/usr/*")
+    list(SORT files)
+    set(sums "")
+    foreach(file IN LISTS files)
+        if(NOT IS_SYMLINK "${tree}/${file}")
+            file(MD5 "${tree}/${file}" sum)
+            string(APPEND sums "${sum}  ${file}\n")
+        endif()
+    endforeach()
+    file(WRITE "${tree}/DEBIAN/md5sums" "${sums}")
+    execute_process(COMMAND dpkg-deb --root-owner-group --build "${tree}" "${package}"
+                    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    file(REMOVE_RECURSE "${tree}")
+endforeach()
