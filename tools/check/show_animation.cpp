@@ -143,7 +143,9 @@ FilmSummary filmOpponent(const OpponentData& data, const Surface& sheet, const F
     Silence sound;
     NoMessages messages;
     Fight fight(game, random, sound, messages, arena);
-    fight.setUp(data, sheet);
+    // Without the runs of the sheet's cells: the fight then draws every frame with the masked
+    // copy, the same pixels, and a sheet of a million tiny cells costs no memory for them.
+    fight.setUp(data, sheet, SheetRuns());
     FightState& s = fight.state();
     FightClock clock(fight, sink);
     FilmSummary summary;

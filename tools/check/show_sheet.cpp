@@ -101,8 +101,9 @@ struct LegendItem {
 };
 
 const LegendItem legend[] = {
-    {LegendItem::Grid, QStringLiteral("the fight's grid: a column per walking frame (the walk "
-                                      "goes right, a hit steps back), a row per 12 health lost")},
+    {LegendItem::Grid,
+     QStringLiteral("the fight's grid: a column per frame (played left to right "
+                    "as it walks, backwards when hit), a row per 12 health lost")},
     {LegendItem::Checker, QStringLiteral("transparent: pure black (0, 0, 0)")},
     {LegendItem::NearBlack,
      QStringLiteral("near-black pixel (no channel above %1): drawn, it shows as a dark fringe; "

@@ -40,8 +40,8 @@ bool WebpAnimation::add(const QImage& frame, int startMs) {
     if (!WebPConfigInit(&config) || !WebPPictureInit(&picture))
         return !(m_failed = true);
     config.lossless = 1;
-    config.quality = 25; // effort: the film is mostly small changes
-    config.method = 1;
+    config.quality = 0; // effort: the film is mostly small changes
+    config.method = 0;
     picture.use_argb = 1;
     picture.width = m_size.width();
     picture.height = m_size.height();
