@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -461,6 +462,33 @@ TEST_F(ShowPack, HugeGridStaysWithinThePictureBound) {
     ASSERT_FALSE(picture.isNull()) << report[0].toStdString();
     EXPECT_LE(qint64(picture.width()) * picture.height(), sheetPictureMostPixels * 2);
     EXPECT_TRUE(report[0].contains(QLatin1String("01-Huge.webp"))) << report[0].toStdString();
+}
+
+// The command line: --show DIR before or after the pack's folder; a DIR that cannot be a folder
+// ends the checker with status 2 and writes nothing.
+TEST_F(BrokenPack, CommandLineWritesIntoDir) {
+    const QString checker =
+        qEnvironmentVariable("DUSTMIRE_BIN_DIR") + QStringLiteral("/dustmire-check");
+    const auto run = [&](const QStringList& arguments) {
+        QProcess process;
+        process.setWorkingDirectory(root.path());
+        process.start(checker, arguments);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return std::make_pair(process.exitCode(),
+                              QString::fromUtf8(process.readAllStandardOutput()));
+    };
+    const auto [status, output] =
+        run({QStringLiteral("pack"), QStringLiteral("--show"), QStringLiteral("seen")});
+    EXPECT_EQ(status, 1) << output.toStdString(); // the pack has problems
+    EXPECT_TRUE(output.contains(QStringLiteral("shown: record 2 (../Ряды/x): 02-Ряды-x.png")))
+        << output.toStdString();
+    EXPECT_EQ(QDir(root.filePath(QStringLiteral("seen"))).entryList(QDir::Files).size(), 4);
+
+    writeFile(QStringLiteral("plain"), "a file");
+    const auto [refused, said] =
+        run({QStringLiteral("--show"), QStringLiteral("plain/under"), QStringLiteral("pack")});
+    EXPECT_EQ(refused, 2) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("cannot be made"))) << said.toStdString();
 }
 
 } // namespace

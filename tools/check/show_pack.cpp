@@ -204,16 +204,18 @@ QString shownFileName(int record, const QString& name) {
 
 bool showPack(const QByteArray& folder, const QByteArray& outDir, QStringList& report) {
     if (outDir.isEmpty() || !makeFolders(outDir)) {
+        const QString why = outDir.isEmpty() ? QStringLiteral("no name") : systemError(errno);
         report << QStringLiteral("%1: the folder cannot be made: %2")
-                      .arg(escapeControls(readableName(outDir)), systemError(errno));
+                      .arg(escapeControls(readableName(outDir)), why);
         return false;
     }
     // Opened before the pack's folder becomes the current one, so a relative DIR is where the
     // user meant it.
     const Folder dir(::open(outDir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd() < 0) {
+        const QString why = systemError(errno);
         report << QStringLiteral("%1: the folder cannot be opened: %2")
-                      .arg(escapeControls(readableName(outDir)), systemError(errno));
+                      .arg(escapeControls(readableName(outDir)), why);
         return false;
     }
     const Folder saved(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
