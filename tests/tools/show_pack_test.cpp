@@ -428,6 +428,32 @@ TEST_F(BrokenPack, FilmShowsEveryWoundRowInTheFightsTime) {
             << tick;
 }
 
+// A slow opponent is pushed back by every hit and hardly walks between them: the film starts the
+// scene again before it leaves the arena, so every frame of the hits shows it.
+TEST_F(BrokenPack, SlowOpponentStaysInSightThroughTheHits) {
+    writeFile(QStringLiteral("pack/rows.txt"), opponentFile(3, 300, 1000, "monsters\\rows.png"));
+    show(pack);
+    const auto film = decodeFilm(QDir(out).filePath(QStringLiteral("02-Ряды-x.webp")));
+    ASSERT_FALSE(film.empty());
+    int hitFrames = 0;
+    bool afterWalk = false;
+    for (const DecodedFrame& frame : film) {
+        if (!afterWalk) {
+            afterWalk = frame.endMs - frame.startMs >= filmPauseMs;
+            continue;
+        }
+        ++hitFrames;
+        bool seen = false;
+        for (int y = 0; y < frame.image.height() && !seen; y += 2)
+            for (int x = 0; x < frame.image.width() && !seen; ++x)
+                for (const QRgb colour : rowColours)
+                    seen |= (frame.image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+        EXPECT_TRUE(seen) << "no opponent in the frame at " << frame.startMs << " ms";
+    }
+    // 25 hits (health 300 reaches row 25), five knock-back ticks each.
+    EXPECT_GE(hitFrames, 25 * 5);
+}
+
 TEST_F(BrokenPack, LinksInDirAreNotFollowed) {
     ASSERT_TRUE(QDir().mkpath(out));
     const QString outside = root.filePath(QStringLiteral("outside.png"));

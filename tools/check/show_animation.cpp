@@ -34,7 +34,8 @@ constexpr int16 keyUp = 38;
 constexpr int16 keyDown = 40;
 constexpr int fightEndX = 80;      // the walk ends when the opponent passes this
 constexpr int hitSceneX = 440;     // where the opponent stands when the hits begin
-constexpr int hitSceneLeast = 200; // closer than this to the player, the scene starts again
+constexpr int hitSceneLeast = 200; // closer than this to the player, the scene starts again,
+constexpr int hitSceneMost = 520;  // and so when the hits have pushed it back past this
 constexpr int mostEvents = 200000; // a bound on the handlers one film calls
 
 // The fight's three timers on a clock of the film's own: a timer whose interval changes starts
@@ -193,7 +194,7 @@ FilmSummary filmOpponent(const OpponentData& data, const Surface& sheet, const F
     enterScene();
     clock.capture();
     for (const int row : hitRows) {
-        if (s.alienX < hitSceneLeast || s.tmrAlien == 0) {
+        if (s.alienX < hitSceneLeast || s.alienX > hitSceneMost || s.tmrAlien == 0) {
             enterScene();
             clock.capture();
         }
