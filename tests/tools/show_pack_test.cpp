@@ -487,6 +487,13 @@ TEST_F(ShowPack, HugeGridStaysWithinThePictureBound) {
     const QImage picture(QDir(out).filePath(QStringLiteral("01-Huge.png")));
     ASSERT_FALSE(picture.isNull()) << report[0].toStdString();
     EXPECT_LE(qint64(picture.width()) * picture.height(), sheetPictureMostPixels * 2);
+    // Cells of one pixel get a line every few cells, not a picture all grid.
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    qint64 lines = 0;
+    for (int y = 0; y < rgb.height(); y += 3)
+        for (int x = 0; x < rgb.width(); x += 3)
+            lines += rgb.pixel(x, y) == gridColour;
+    EXPECT_LT(lines, qint64(rgb.width() / 3) * (rgb.height() / 3) / 3);
     EXPECT_TRUE(report[0].contains(QLatin1String("01-Huge.webp"))) << report[0].toStdString();
 }
 

@@ -18,7 +18,8 @@ constexpr QRgb textColour = 0xffeeeeee;
 constexpr int checkerSquare = 8;
 constexpr int margin = 8;
 constexpr int lineHeight = 17;
-constexpr int healthPerWound = 12; // the fight's wound row grows by one per 12 health lost
+constexpr int healthPerWound = 12;    // the fight's wound row grows by one per 12 health lost
+constexpr int smallestMarkedCell = 8; // picture pixels a cell needs for its lines and marks
 
 QRgb checker(int px, int py) {
     return ((px / checkerSquare + py / checkerSquare) % 2) != 0 ? checkerDark : checkerLight;
@@ -252,7 +253,7 @@ SheetPicture drawSheetPicture(const OpponentData& data, const Surface& sheet, co
     const int areaHeight = static_cast<int>(shownHeight) * zoom + 1;
     constexpr int legendWidth = 760;
     const int legendTop = top + areaHeight + margin;
-    const int legendLines = static_cast<int>(std::size(legend)) + 3;
+    const int legendLines = static_cast<int>(std::size(legend)) + 4; // heading, found, 2 notes
     const int width = std::max(left + areaWidth + margin, legendWidth);
     const int height = legendTop + legendLines * (lineHeight + 3) + margin;
 
@@ -284,14 +285,19 @@ SheetPicture drawSheetPicture(const OpponentData& data, const Surface& sheet, co
     // The grid.
     const int gridRight = left + static_cast<int>(std::min(gridWidth, shownWidth)) * zoom;
     const int gridBottom = top + static_cast<int>(std::min(gridHeight, shownHeight)) * zoom;
+    // Cells too small to hold a line and a mark get a line every few cells, and the grid's
+    // outline; their marks are counted, not drawn.
+    const int columnStep = (smallestMarkedCell + cellW - 1) / cellW;
+    const int rowStep = (smallestMarkedCell + cellH - 1) / cellH;
+    const bool drawMarks = columnStep == 1 && rowStep == 1;
     for (int column = 0; column <= shownColumns; ++column) {
         const qint64 x = left + qint64(column) * cellW;
-        if (x <= left + areaWidth - 1)
+        if (x <= left + areaWidth - 1 && (column % columnStep == 0 || column == shownColumns))
             canvas.fill(QRect(static_cast<int>(x), top, 1, gridBottom - top + 1), gridColour);
     }
     for (int row = 0; row <= shownRows; ++row) {
         const qint64 y = top + qint64(row) * cellH;
-        if (y <= top + areaHeight - 1)
+        if (y <= top + areaHeight - 1 && (row % rowStep == 0 || row == shownRows))
             canvas.fill(QRect(left, static_cast<int>(y), gridRight - left + 1, 1), gridColour);
     }
 
@@ -311,10 +317,13 @@ SheetPicture drawSheetPicture(const OpponentData& data, const Surface& sheet, co
             marks.nearBlackCells += review.nearBlack > 0 ? 1 : 0;
             if (review.empty) {
                 ++marks.empty;
-                canvas.cross(cell.adjusted(2, 2, -2, -2), 2, markColour);
+                if (drawMarks)
+                    canvas.cross(cell.adjusted(2, 2, -2, -2), 2, markColour);
             }
             if (review.touches()) {
                 ++marks.touching;
+                if (!drawMarks)
+                    continue;
                 if (review.touchesLeft)
                     canvas.fill(QRect(cell.left() - 1, cell.top(), 3, cellH + 1), markColour);
                 if (review.touchesRight)
@@ -365,12 +374,20 @@ SheetPicture drawSheetPicture(const OpponentData& data, const Surface& sheet, co
     const int summaryTop = legendTop + (static_cast<int>(std::size(legend)) + 1) * (lineHeight + 3);
     painter.drawText(QPoint(margin, summaryTop + metrics.ascent()),
                      QStringLiteral("Found: ") + describeMarks(marks) + QLatin1Char('.'));
+    QStringList notes;
     if (marks.clipped)
-        painter.drawText(QPoint(margin, summaryTop + lineHeight + 3 + metrics.ascent()),
-                         QStringLiteral("The grid goes on beyond this picture (%1 columns, %2 "
-                                        "rows); only what fits is shown.")
-                             .arg(grid.columns)
-                             .arg(grid.rows()));
+        notes << QStringLiteral("The grid goes on beyond this picture (%1 columns, %2 rows); only "
+                                "what fits is shown.")
+                     .arg(grid.columns)
+                     .arg(grid.rows());
+    if (!drawMarks)
+        notes << QStringLiteral("The cells are too small to mark: a line every %1 columns and %2 "
+                                "rows.")
+                     .arg(columnStep)
+                     .arg(rowStep);
+    for (int i = 0; i < notes.size(); ++i)
+        painter.drawText(QPoint(margin, summaryTop + (i + 1) * (lineHeight + 3) + metrics.ascent()),
+                         notes[i]);
     painter.end();
     picture.image = std::move(image);
     return picture;
@@ -394,7 +411,10 @@ QString describeMarks(const SheetMarks& marks) {
                      .arg(marks.nearBlackPixels == 1 ? "" : "s")
                      .arg(marks.nearBlackCells)
                      .arg(marks.nearBlackCells == 1 ? "" : "s");
-    return parts.join(QStringLiteral(", "));
+    QString text = parts.join(QStringLiteral(", "));
+    if (marks.clipped)
+        text += QStringLiteral(" in the part shown");
+    return text;
 }
 
 } // namespace dustmire
