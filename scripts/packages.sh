@@ -4,6 +4,7 @@ GAME_PACKAGES=(
     qt6-base-dev qt6-image-formats-plugins libqt6svg6 qt6-wayland
     qt6-svg-dev libwmf-dev libemf2svg-dev
     libsndfile1-dev libsdl2-dev
+    libwebp-dev
     fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue
     pulseaudio
     scdoc

@@ -2,11 +2,13 @@
 // sound.
 #include "check/json_report.h"
 #include "check/pack_checker.h"
+#include "check/show_pack.h"
 #include "runtime/file_names.h"
 #include "runtime/run_time_error.h"
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -38,10 +40,22 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments();
     // --json prints the report as one JSON document instead of lines.
     const bool json = args.removeAll(QStringLiteral("--json")) > 0;
+    // --show DIR: also a picture and a film of every opponent, written into DIR.
+    QByteArray showDir;
+    const qsizetype showAt = args.indexOf(QStringLiteral("--show"));
+    if (showAt > 0 && showAt + 1 < args.size()) {
+        const qsizetype argAt = std::find(argv, argv + argc, QByteArray("--show")) - argv;
+        showDir = QByteArray(argv[argAt + 1]);
+        args.remove(showAt, 2);
+        std::copy(argv + argAt + 2, argv + argc + 1, argv + argAt);
+        argc -= 2;
+    }
     if (args.size() > 2 || (args.size() == 2 && args[1].startsWith(QLatin1Char('-')))) {
-        std::fprintf(stderr, "usage: dustmire-check [--json] [FOLDER]\n"
+        std::fprintf(stderr, "usage: dustmire-check [--json] [--show DIR] [FOLDER]\n"
                              "Checks the opponent pack in FOLDER (default: the current folder).\n"
-                             "--json prints the pack and its findings as one JSON document.\n");
+                             "--json      prints the pack and its findings as one JSON document.\n"
+                             "--show DIR  writes a picture of each opponent's sheet (PNG) and a\n"
+                             "            film of it in the fight (animated WebP) into DIR.\n");
         return 2;
     }
     // The folder by the bytes the system gave (Qt took its own options out of argv): its name
@@ -56,10 +70,21 @@ int main(int argc, char** argv) {
     if (json) {
         const QByteArray document = dustmire::packReportJson(report);
         std::fwrite(document.constData(), 1, static_cast<size_t>(document.size()), stdout);
-        return report.sound() ? 0 : 1;
+    } else {
+        for (const auto& finding : report.findings)
+            std::printf("%s\n", dustmire::formatFinding(finding).toUtf8().constData());
     }
-    for (const auto& finding : report.findings)
-        std::printf("%s\n", dustmire::formatFinding(finding).toUtf8().constData());
+    if (!showDir.isEmpty()) {
+        QStringList shownLines;
+        const bool written = dustmire::showPack(folder, showDir, shownLines);
+        // With --json, stdout holds the document alone: what was shown goes to stderr.
+        for (const QString& line : shownLines)
+            std::fprintf(json ? stderr : stdout, "shown: %s\n", line.toUtf8().constData());
+        if (!written)
+            return 2;
+    }
+    if (json)
+        return report.sound() ? 0 : 1;
     if (report.sound()) {
         std::printf("%s: the pack is sound\n",
                     dustmire::escapeControls(shown).toUtf8().constData());
