@@ -1,6 +1,7 @@
 // Films an opponent with the fight engine itself: the handlers the fight window calls, in the
 // order its timers would call them, and the arena after each.
 #include "check/show_animation.h"
+#include "runtime/game_rules.h"
 
 #include "check/show_sheet.h"
 
@@ -29,9 +30,6 @@ public:
     void showMessage() override {}
 };
 
-constexpr int16 keySpace = 32;
-constexpr int16 keyUp = 38;
-constexpr int16 keyDown = 40;
 constexpr int fightEndX = 80;      // the walk ends when the opponent passes this
 constexpr int hitSceneX = 440;     // where the opponent stands when the hits begin
 constexpr int hitSceneLeast = 200; // closer than this to the player, the scene starts again,

@@ -1,6 +1,7 @@
 // Draws an opponent's sheet as the fight cuts it. Pixels are written straight into the picture
 // (bounded by its size, whatever the grid); only the text goes through QPainter.
 #include "check/show_sheet.h"
+#include "runtime/game_rules.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -18,7 +19,6 @@ constexpr QRgb textColour = 0xffeeeeee;
 constexpr int checkerSquare = 8;
 constexpr int margin = 8;
 constexpr int lineHeight = 17;
-constexpr int healthPerWound = 12;    // the fight's wound row grows by one per 12 health lost
 constexpr int smallestMarkedCell = 8; // picture pixels a cell needs for its lines and marks
 
 QRgb checker(int px, int py) {
