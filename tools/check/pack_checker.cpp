@@ -1,6 +1,8 @@
 // Checks an opponent pack with the game's own readers, going on after each problem it finds.
 #include "check/pack_checker.h"
 
+#include "audio/wav_decoder.h"
+
 #include "fight/fight_overflows.h"
 #include "packfiles/catalogue.h"
 #include "packfiles/field_reader.h"
@@ -288,15 +290,16 @@ void Checker::checkSheet(const QString& dataFile, const QString& picture, const 
 }
 
 void Checker::checkSound(const QString& name) {
-    WavHeader header;
-    try {
-        // The header says all the game decides on; the samples are never read here.
-        header = readWavHeader(*openGameFile(name));
-    } catch (const RunTimeError& error) {
-        add(name, 0, {}, QStringLiteral("the sound cannot be read: ") + describe(error),
+    // The game's own judgement, with the decoder it plays through reading the judged bytes.
+    const SoundJudgement judged = judgeSound(name, &audio::readJudgedWav);
+    if (judged.lookupError) {
+        add(name, 0, {},
+            QStringLiteral("the sound cannot be read: ") + describe(*judged.lookupError),
             QStringLiteral("put a WAV file of this name in the pack folder"));
         return;
     }
+    WavHeader header = judged.header;
+    header.problem = judged.problem;
     if (header.playable())
         return;
     QString fix;
