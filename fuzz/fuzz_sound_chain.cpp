@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -34,23 +35,40 @@ int memoryFile(const uint8_t* data, size_t size) {
     return descriptor;
 }
 
+// How far inputs get, printed at the end with DUSTMIRE_FUZZ_STATS set (for the campaign's
+// figures): judged playable, agreed on by the decoder, decoded into the stream's format.
+struct Reached {
+    long inputs = 0, judged = 0, agreed = 0, decoded = 0;
+    ~Reached() {
+        if (std::getenv("DUSTMIRE_FUZZ_STATS"))
+            std::fprintf(stderr,
+                         "inputs %ld, playable by the header %ld, agreed %ld, decoded %ld\n",
+                         inputs, judged, agreed, decoded);
+    }
+};
+Reached reached;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ++reached.inputs;
     const int descriptor = memoryFile(data, size);
     QFile file;
     check(file.open(descriptor, QIODevice::ReadOnly, QFileDevice::DontCloseHandle));
     const dustmire::WavHeader header = dustmire::readWavHeader(file);
     if (!header.playable())
         return 0;
+    ++reached.judged;
     const dustmire::audio::JudgedWav wav = dustmire::judgedWav(header, descriptor);
     const dustmire::audio::DecoderReading reading = dustmire::audio::readJudgedWav(wav);
     if (!dustmire::wavReadingDisagrees(header, reading).isEmpty())
         return 0; // the game gives the beep
+    ++reached.agreed;
     check(reading.channels == header.channels && reading.sampleRate == header.sampleRate);
     const auto stream = dustmire::audio::decodeForStream(wav);
     if (!stream)
         return 0;
+    ++reached.decoded;
     const std::int64_t frames = header.framesToDecode();
     const std::int64_t streamFrames = (frames * 44100 + header.sampleRate - 1) / header.sampleRate;
     check(stream->size() <= dustmire::audio::mostStreamSamples());
