@@ -200,3 +200,35 @@ TEST_F(JudgedSoundTest, WhatIsKeptOfASoundIsBoundedByItsLengthAtTheStreamsRate) 
 
 } // namespace
 } // namespace dustmire::testing
+
+namespace dustmire::testing {
+namespace {
+
+// The bundled shot and end sounds come out in the stream's format as sox converts them: the
+// same length and the same samples, within the two resamplers' differences.
+TEST_F(JudgedSoundTest, TheBundledSoundsConvertAsSoxConvertsThem) {
+    for (const char* name : {"Pli4.wav", "end.wav"}) {
+        SCOPED_TRACE(name);
+        const QString bundled = qEnvironmentVariable("DUSTMIRE_SOURCE_DIR") + "/data/" + name;
+        ASSERT_TRUE(QFile::copy(bundled, path(QString::fromLatin1(name))));
+        const SoundJudgement judged = judgeSound(QString::fromLatin1(name), libsndfile);
+        ASSERT_TRUE(judged.plays()) << judged.problem.toStdString();
+        const auto stream = audio::decodeForStream(judgedWav(judged.header, judged.file->handle()));
+        ASSERT_TRUE(stream);
+        const std::vector<std::int16_t> expected = samplesOf(soxDecode(bundled, 44100, 2));
+        EXPECT_NEAR(double(stream->size()), double(expected.size()), 4.0);
+        const size_t common = std::min(stream->size(), expected.size());
+        double error = 0, signal = 0;
+        for (size_t i = 0; i < common; ++i) {
+            const double d = double((*stream)[i]) - double(expected[i]);
+            error += d * d;
+            signal += double(expected[i]) * expected[i];
+        }
+        // SDL's resampler and sox's differ by about 20 dB on these sounds; a wrong codec, a
+        // shift or a lost block is off by the signal itself.
+        EXPECT_LT(error, signal * 0.03) << "signal-to-difference below 15 dB";
+    }
+}
+
+} // namespace
+} // namespace dustmire::testing
