@@ -10,26 +10,6 @@ namespace dustmire::audio {
 
 namespace {
 
-// More than two channels are folded into two: even channels to the left, odd to the right.
-std::vector<std::int16_t> toMonoOrStereo(const DecodedSound& sound) {
-    if (sound.channels <= 2)
-        return sound.samples;
-    const size_t frames = sound.samples.size() / static_cast<size_t>(sound.channels);
-    std::vector<std::int16_t> folded(frames * 2);
-    for (size_t f = 0; f < frames; ++f) {
-        int sums[2] = {0, 0};
-        int counts[2] = {0, 0};
-        for (int c = 0; c < sound.channels; ++c) {
-            sums[c % 2] +=
-                sound.samples[f * static_cast<size_t>(sound.channels) + static_cast<size_t>(c)];
-            ++counts[c % 2];
-        }
-        folded[2 * f] = static_cast<std::int16_t>(sums[0] / counts[0]);
-        folded[2 * f + 1] = static_cast<std::int16_t>(sums[1] / counts[1]);
-    }
-    return folded;
-}
-
 void ignoreAlsaComplaint(const char*, int, const char*, int, const char*, ...) {}
 
 // Where no sound server runs, SDL falls back to ALSA, whose library writes its own complaints
@@ -78,37 +58,6 @@ SdlOutput::~SdlOutput() {
         SDL_CloseAudioDevice(m_device);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-}
-
-std::shared_ptr<const StreamSamples> SdlOutput::convert(const DecodedSound& sound) const {
-    std::vector<std::int16_t> input = toMonoOrStereo(sound);
-    const int inputChannels = std::min(sound.channels, 2);
-    const size_t inputFrames = input.size() / static_cast<size_t>(inputChannels);
-    const size_t outputSamples = (inputFrames * rate + static_cast<size_t>(sound.sampleRate) - 1) /
-                                 static_cast<size_t>(sound.sampleRate) * channels;
-    // SDL's resampler keeps back the last few hundred input frames, flush or not: silence
-    // after the sound pushes them out, and the result is cut to the sound's own length.
-    input.resize(input.size() + 2048 * static_cast<size_t>(inputChannels), 0);
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(inputChannels),
-                                                 sound.sampleRate, AUDIO_S16SYS, channels, rate);
-    if (!stream)
-        return nullptr;
-    auto out = std::make_shared<StreamSamples>();
-    bool ok = SDL_AudioStreamPut(stream, input.data(),
-                                 static_cast<int>(input.size() * sizeof(std::int16_t))) == 0;
-    ok = ok && SDL_AudioStreamFlush(stream) == 0;
-    if (ok) {
-        out->resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(std::int16_t));
-        const int got = SDL_AudioStreamGet(stream, out->data(),
-                                           static_cast<int>(out->size() * sizeof(std::int16_t)));
-        ok = got >= 0;
-        if (ok)
-            out->resize(std::min(outputSamples, static_cast<size_t>(got) / sizeof(std::int16_t)));
-    }
-    SDL_FreeAudioStream(stream);
-    if (!ok)
-        return nullptr;
-    return out;
 }
 
 void SdlOutput::start(std::shared_ptr<const StreamSamples> samples) {

@@ -1,7 +1,7 @@
 // One output stream to the sound server through SDL2's audio, playing one voice.
 #pragma once
 
-#include "audio/wav_decoder.h"
+#include "audio/stream_decoding.h"
 
 #include <SDL.h>
 
@@ -11,13 +11,10 @@
 
 namespace dustmire::audio {
 
-// Samples in the stream's own format: 16-bit stereo at `rate`.
-using StreamSamples = std::vector<std::int16_t>;
-
 class SdlOutput {
 public:
-    static constexpr int rate = 44100;
-    static constexpr int channels = 2;
+    static constexpr int rate = streamRate;
+    static constexpr int channels = streamChannels;
     // Frames SDL asks for at a time (11.6 ms): the stream's buffer, so the longest a new sound
     // waits to be heard, and the longest the game's audio thread may be kept from running.
     static constexpr int framesPerCallback = 512;
@@ -29,8 +26,6 @@ public:
     SdlOutput(const SdlOutput&) = delete;
     SdlOutput& operator=(const SdlOutput&) = delete;
 
-    // Converts a decoded sound to the stream's format; null when SDL cannot convert it.
-    std::shared_ptr<const StreamSamples> convert(const DecodedSound& sound) const;
     // Plays `samples` from their start in place of the sound playing.
     void start(std::shared_ptr<const StreamSamples> samples);
     bool isPlaying() const;

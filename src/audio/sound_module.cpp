@@ -2,6 +2,7 @@
 #include "audio/sound_module.h"
 
 #include "audio/sdl_output.h"
+#include "audio/stream_decoding.h"
 #include "audio/wav_decoder.h"
 
 #include <map>
@@ -18,36 +19,35 @@ public:
 
     bool hasOutput() const override { return m_output != nullptr; }
 
-    bool play(const char* path, std::int64_t maxFrames) override {
+    DecoderReading read(const JudgedWav& wav) override { return readJudgedWav(wav); }
+
+    bool play(const char* path, const JudgedWav& wav) override {
         if (!m_output)
             return true;
         m_output->start(nullptr);
         if (!path)
             return false;
-        const std::shared_ptr<const StreamSamples>& samples = decoded(path, maxFrames);
+        const std::shared_ptr<const StreamSamples>& samples = decoded(path, wav);
         if (!samples)
             return false;
         m_output->start(samples);
         return true;
     }
 
-    bool decodeAhead(const char* path, std::int64_t maxFrames) override {
-        return !m_output || decoded(path, maxFrames) != nullptr;
+    bool decodeAhead(const char* path, const JudgedWav& wav) override {
+        return !m_output || decoded(path, wav) != nullptr;
     }
 
     bool isPlaying() const override { return m_output && m_output->isPlaying(); }
 
 private:
-    // The file's samples in the stream's format, decoded on first use; null when it cannot be
-    // decoded, which is remembered as well, so that it is not tried again.
-    const std::shared_ptr<const StreamSamples>& decoded(const char* path, std::int64_t maxFrames) {
+    // The file's samples in the stream's format, decoded on first use from the bytes judged
+    // then; null when they cannot be decoded, which is remembered as well, so that it is not
+    // tried again.
+    const std::shared_ptr<const StreamSamples>& decoded(const char* path, const JudgedWav& wav) {
         auto found = m_sounds.find(path);
-        if (found == m_sounds.end()) {
-            std::shared_ptr<const StreamSamples> samples;
-            if (const std::optional<DecodedSound> sound = decodeWav(path, maxFrames))
-                samples = m_output->convert(*sound);
-            found = m_sounds.emplace(path, std::move(samples)).first;
-        }
+        if (found == m_sounds.end())
+            found = m_sounds.emplace(path, decodeForStream(wav)).first;
         return found->second;
     }
 

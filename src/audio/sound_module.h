@@ -3,12 +3,14 @@
 // libraries are in the process before then.
 #pragma once
 
+#include "audio/judged_bytes.h"
+
 #include <cstdint>
 
 namespace dustmire::audio {
 
 // Raised whenever SoundModule changes; a module of another version is not used.
-inline constexpr int soundModuleVersion = 2;
+inline constexpr int soundModuleVersion = 3;
 // The C symbol that creates the module: SoundModule* dustmire_sound_module(int version).
 inline constexpr const char* soundModuleEntry = "dustmire_sound_module";
 
@@ -20,15 +22,17 @@ public:
     virtual ~SoundModule() = default;
     // True when an output stream is open; without a device or a server the module is silent.
     virtual bool hasOutput() const = 0;
-    // Decodes the WAV file at `path` (once: the result is kept under the path), reading at most
-    // `maxFrames` sample frames, and plays it from its start in place of the sound playing.
-    // Returns false when the file cannot be decoded; the sound playing has stopped either way.
-    // Without an output stream nothing is decoded and the call returns true. A null path only
-    // stops the sound playing.
-    virtual bool play(const char* path, std::int64_t maxFrames) = 0;
-    // Decodes the file as play would and keeps it, without playing it, so that its first play
+    // The decoder's reading of the judged bytes; it decodes no sample.
+    virtual DecoderReading read(const JudgedWav& wav) = 0;
+    // Decodes the judged bytes straight into the stream's format (once: the result is kept under
+    // `path`, which is never opened, only a name) and plays them from their start in place of
+    // the sound playing. Returns false when they cannot be decoded; the sound playing has
+    // stopped either way. Without an output stream nothing is decoded and the call returns
+    // true. A null path only stops the sound playing.
+    virtual bool play(const char* path, const JudgedWav& wav) = 0;
+    // Decodes as play would and keeps the result, without playing it, so that the first play
     // starts at once. Returns false when it cannot be decoded; without an output, does nothing.
-    virtual bool decodeAhead(const char* path, std::int64_t maxFrames) = 0;
+    virtual bool decodeAhead(const char* path, const JudgedWav& wav) = 0;
     // True while the sound started last has samples left to hand to the server.
     virtual bool isPlaying() const = 0;
 };

@@ -1,6 +1,8 @@
 // What a WAV file's header says about its sound, read without touching the samples.
 #include "packfiles/wav_header.h"
 
+#include "runtime/run_time_error.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -175,7 +177,7 @@ WavHeader readWavHeader(QIODevice& file) {
         const qint64 size = le32(head.constData() + 4);
         const qint64 body = at + 8;
         if (head.startsWith("fmt ") && fmt.isNull()) {
-            fmt = file.read(std::min<qint64>(size, 64));
+            fmt = file.read(std::min<qint64>(size, wavLargestFormatChunk));
             if (fmt.size() < std::min<qint64>(size, 16))
                 break;
         } else if (head.startsWith("fact") && size >= 4) {
@@ -185,6 +187,7 @@ WavHeader readWavHeader(QIODevice& file) {
         } else if (head.startsWith("data") && !haveData) {
             haveData = true;
             h.dataBytes = size;
+            h.dataOffset = body;
             if (body + size > fileSize) {
                 h.problem = QStringLiteral("the file is cut short: its data chunk holds %1 bytes "
                                            "but only %2 follow")
@@ -200,10 +203,12 @@ WavHeader readWavHeader(QIODevice& file) {
                                  : QStringLiteral("the file is cut short or has no data chunk");
         return h;
     }
+    h.formatChunk = fmt;
     h.problem = readFormat(h, fmt);
     if (!h.problem.isEmpty())
         return h;
     h.frames = framesIn(h, fmt);
+    h.blockFrames = h.frames;
     // The block codecs fill their last block up; the fact chunk gives the sound's own length.
     if (h.codec != WavCodec::Pcm && h.factFrames >= 0 && h.factFrames < h.frames)
         h.frames = h.factFrames;
@@ -217,6 +222,70 @@ WavHeader readWavHeader(QIODevice& file) {
                         .arg(h.decodedBytes() >> 20)
                         .arg(wavLargestDecodedBytes >> 20);
     return h;
+}
+
+qint64 WavHeader::framesToDecode() const {
+    if (channels < 1 || sampleRate < 1)
+        return 0;
+    return std::min(
+        {frames, wavLongestSeconds * sampleRate, wavLargestDecodedBytes / (2 * qint64{channels})});
+}
+
+audio::JudgedWav judgedWav(const WavHeader& header, int descriptor) {
+    audio::JudgedWav wav;
+    wav.descriptor = descriptor;
+    wav.formatChunk = reinterpret_cast<const unsigned char*>(header.formatChunk.constData());
+    wav.formatChunkSize = static_cast<std::size_t>(header.formatChunk.size());
+    wav.dataOffset = header.dataOffset;
+    wav.dataBytes = header.dataBytes;
+    wav.factFrames = header.factFrames;
+    wav.maxFrames = header.framesToDecode();
+    return wav;
+}
+
+QString wavReadingDisagrees(const WavHeader& header, const audio::DecoderReading& reading) {
+    if (!reading.failure.empty())
+        return QStringLiteral("the decoder cannot read it: %1")
+            .arg(QString::fromStdString(reading.failure));
+    const auto said = [](const QString& codec, int channels, qint64 rate, qint64 frames) {
+        return QStringLiteral("%1, %2 channels at %3 Hz, %4 frames")
+            .arg(codec)
+            .arg(channels)
+            .arg(rate)
+            .arg(frames);
+    };
+    const bool sameCodec =
+        reading.formatTag == header.formatTag &&
+        (reading.bitsPerSample == 0 || reading.bitsPerSample == header.bitsPerSample);
+    // The decoder counts a block codec's frames by its whole blocks or by the fact chunk.
+    const bool sameLength = reading.frames == header.blockFrames || reading.frames == header.frames;
+    if (sameCodec && reading.channels == header.channels &&
+        reading.sampleRate == header.sampleRate && sameLength)
+        return {};
+    return QStringLiteral("the decoder reads it otherwise than its header says (%1 against %2)")
+        .arg(said(wavCodecName(static_cast<quint16>(reading.formatTag)), reading.channels,
+                  reading.sampleRate, reading.frames),
+             said(wavCodecName(header.formatTag), header.channels, header.sampleRate,
+                  header.blockFrames));
+}
+
+SoundJudgement judgeSound(const QString& fileName, const WavDecoderReading& decoder) {
+    SoundJudgement judged;
+    try {
+        // Found and opened by its bytes: a pack's names on disk may be no UTF-8.
+        judged.path = resolveGameFile(fileName);
+        judged.file = openGameFile(judged.path);
+    } catch (const RunTimeError& error) {
+        judged.lookupError = error;
+        judged.problem = error.detail().isEmpty() ? error.message() : error.detail();
+        return judged;
+    }
+    judged.header = readWavHeader(*judged.file);
+    judged.problem = judged.header.problem;
+    if (judged.plays() && decoder)
+        judged.problem = wavReadingDisagrees(
+            judged.header, decoder(judgedWav(judged.header, judged.file->handle())));
+    return judged;
 }
 
 } // namespace dustmire

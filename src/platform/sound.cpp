@@ -2,9 +2,7 @@
 #include "platform/sound.h"
 
 #include "audio/sound_module.h"
-#include "packfiles/game_files.h"
-#include "packfiles/wav_header.h"
-#include "runtime/run_time_error.h"
+#include "runtime/trace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,8 +40,14 @@ std::shared_ptr<WavPlayer::Loaded> WavPlayer::load(const QStringList& folders,
     // play of these needs no decoding on the user-interface thread.
     if (loaded->module && loaded->module->hasOutput()) {
         for (const QString& name : soundsAhead) {
-            if (const std::optional<Playable> sound = judge(name))
-                loaded->module->decodeAhead(sound->path.constData(), sound->maxFrames);
+            const SoundJudgement sound = judge(name, loaded->module.get());
+            if (!sound.plays())
+                traceMark("sound refused ahead");
+            else if (loaded->module->decodeAhead(sound.path.native.constData(),
+                                                 judgedWav(sound.header, sound.file->handle())))
+                traceMark("sound decoded ahead");
+            else
+                traceMark("sound not decoded ahead");
         }
     }
     return loaded;
@@ -90,45 +94,36 @@ void WavPlayer::beep() {
         m_fallback();
 }
 
-std::optional<WavPlayer::Playable> WavPlayer::judge(const QString& fileName) {
-    // Found and opened by its bytes: a pack's names on disk may be no UTF-8.
-    GameFilePath path;
-    WavHeader header;
-    try {
-        path = resolveGameFile(fileName);
-        header = readWavHeader(*openGameFile(path));
-    } catch (const RunTimeError&) {
-        return std::nullopt;
-    }
-    if (path.native.isEmpty() || !header.playable())
-        return std::nullopt;
-    // A block codec's sound ends where its fact chunk says, not with its last block; the limits
-    // bound the decoding whatever the data holds.
-    qint64 maxFrames = std::min(wavLongestSeconds * header.sampleRate,
-                                wavLargestDecodedBytes / (2 * header.channels));
-    if (header.codec != WavCodec::Pcm && header.factFrames >= 0)
-        maxFrames = std::min(maxFrames, header.factFrames);
-    return Playable{path.native, maxFrames, header.durationMs};
+SoundJudgement WavPlayer::judge(const QString& fileName, audio::SoundModule* module) {
+    if (!module)
+        return judgeSound(fileName);
+    return judgeSound(fileName,
+                      [module](const audio::JudgedWav& wav) { return module->read(wav); });
 }
 
 void WavPlayer::play(const QString& fileName) {
     m_lengthMs = 0;
-    const std::optional<Playable> sound = judge(fileName);
-    if (!sound) {
+    // The module's decoder judges too once it is loaded; a module still loading is waited for
+    // only when the header alone would play the file.
+    SoundJudgement sound = judge(fileName, m_loaded ? m_loaded->module.get() : nullptr);
+    if (sound.plays() && !m_loaded && module())
+        sound = judge(fileName, module());
+    if (!sound.plays()) {
         // The sound playing stops, as for any new sound; a module not loaded plays nothing.
         if (m_loaded && m_loaded->module)
-            m_loaded->module->play(nullptr, 0);
+            m_loaded->module->play(nullptr, {});
         beep();
         return;
     }
     audio::SoundModule* output = module();
     if (!output || !output->hasOutput())
         return; // no module, no device or no sound server: the game goes on in silence
-    if (!output->play(sound->path.constData(), sound->maxFrames)) {
+    if (!output->play(sound.path.native.constData(),
+                      judgedWav(sound.header, sound.file->handle()))) {
         beep();
         return;
     }
-    m_lengthMs = sound->lengthMs;
+    m_lengthMs = sound.header.durationMs;
 }
 
 bool WavPlayer::isPlaying() const {

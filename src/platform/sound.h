@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/ports.h"
+#include "packfiles/wav_header.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <optional>
 
 class QLibrary;
 
@@ -33,11 +33,13 @@ public:
     virtual void prepare(const QStringList& soundsAhead) { (void)soundsAhead; }
 };
 
-// Plays WAV files named as the game's data name them (runtime/game_files), without blocking.
+// Plays WAV files named as the game's data name them (packfiles/game_files), without blocking.
 // A new sound stops the one playing; the same sound again starts from its beginning. A file
-// that is missing, no WAV file, of a codec the module cannot decode, or over the limits of
-// runtime/wav_header gives the system's default sound instead; only its header is read to
-// decide. Without the sound module, an audio device or a sound server the game is silent.
+// that judgeSound (packfiles/wav_header) refuses gives the system's default sound instead:
+// missing, no WAV file, of a codec the game does not play, over the limits, or read otherwise
+// by the module's decoder than by the header check. The module decodes the judged bytes from
+// the descriptor they were judged on. Without the sound module, an audio device or a sound
+// server the game is silent.
 class WavPlayer final : public SoundOutput {
 public:
     // The module's file name, and where the game looks for it: beside its own binary (the
@@ -64,14 +66,8 @@ public:
 private:
     struct Loaded;
     static std::shared_ptr<Loaded> load(const QStringList& folders, const QStringList& soundsAhead);
-    // A sound the game will play: where it is and how many frames to decode at most.
-    struct Playable {
-        QByteArray path;
-        qint64 maxFrames = 0;
-        qint64 lengthMs = 0;
-    };
-    // Finds the file and judges its header; nothing when it gives the beep instead.
-    static std::optional<Playable> judge(const QString& fileName);
+    // Finds the file and judges it, with the module's decoder when there is one.
+    static SoundJudgement judge(const QString& fileName, audio::SoundModule* module);
     // The module, waiting for its loading when it has begun; null when it could not be loaded.
     audio::SoundModule* module();
     void beep();

@@ -49,7 +49,7 @@ protected:
         EXPECT_TRUE(recorder.started());
         player->play(name);
         EXPECT_TRUE(QTest::qWaitFor([this] { return !player->isPlaying(); }, 5000));
-        QTest::qWait(150); // the last samples travel through the server
+        QTest::qWait(300); // the last samples travel through the server
         return recorder.stop();
     }
 
@@ -61,18 +61,9 @@ protected:
         return left;
     }
 
-    static inline std::unique_ptr<PulseSink> sink;
-    TempCurrentFolder folder;
-    std::unique_ptr<WavPlayer> player;
-    int beeps = 0;
-};
-
-TEST_F(SoundServerTest, EveryCodecIsHeardAsItsOwnSamples) {
-    int n = 0;
-    for (const SoxCodec& codec : soxCodecs()) {
-        SCOPED_TRACE(codec.name);
-        const QString name = QStringLiteral("tone%1.wav").arg(n++);
-        ASSERT_EQ(makeTone(folder.path() + '/' + name, codec, 0.25), QString());
+    // Plays the file in the current folder and expects to hear its own samples: its length,
+    // its energy and its shape from the onset, as sox decodes it.
+    void expectHeardAsItsOwn(const QString& name) {
         const std::vector<std::int16_t> expected = leftAtSinkRate(folder.path() + '/' + name);
         const Span e = loudSpan(expected);
         // A server on a loaded machine now and then leaves a recording broken past what the
@@ -107,6 +98,32 @@ TEST_F(SoundServerTest, EveryCodecIsHeardAsItsOwnSamples) {
                 break;
             }
         }
+    }
+
+    static inline std::unique_ptr<PulseSink> sink;
+    TempCurrentFolder folder;
+    std::unique_ptr<WavPlayer> player;
+    int beeps = 0;
+};
+
+TEST_F(SoundServerTest, EveryCodecIsHeardAsItsOwnSamples) {
+    int n = 0;
+    for (const SoxCodec& codec : soxCodecs()) {
+        SCOPED_TRACE(codec.name);
+        const QString name = QStringLiteral("tone%1.wav").arg(n++);
+        ASSERT_EQ(makeTone(folder.path() + '/' + name, codec, 0.25), QString());
+        expectHeardAsItsOwn(name);
+    }
+    EXPECT_EQ(beeps, 0);
+}
+
+// The bundled pack's shot and end sounds are heard as they are.
+TEST_F(SoundServerTest, TheBundledSoundsAreHeardAsTheirOwnSamples) {
+    for (const char* name : {"Pli4.wav", "end.wav"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("DUSTMIRE_SOURCE_DIR") + "/data/" + name,
+                                folder.path() + '/' + name));
+        expectHeardAsItsOwn(QString::fromLatin1(name));
     }
     EXPECT_EQ(beeps, 0);
 }

@@ -2,6 +2,8 @@
 // findings, as the game would meet them; the checker keeps them all and adds its advice.
 #include "check/pack_checker.h"
 
+#include "audio/wav_decoder.h"
+
 #include "fight/fight_overflows.h"
 #include "packfiles/catalogue.h"
 #include "packfiles/game_files.h"
@@ -306,7 +308,7 @@ void Checker::checkOverflows(const CheckedOpponent& opponent) {
 }
 
 // Why a sound gives the beep, from the values its header gave.
-enum class SoundFault { NotWholeWave, Codec, Layout, TooLong, TooLarge };
+enum class SoundFault { NotWholeWave, Codec, Layout, TooLong, TooLarge, Disagrees };
 
 SoundFault soundFault(const WavHeader& h) {
     if (h.formatTag == 0 && h.channels == 0)
@@ -333,6 +335,9 @@ QString soundAdvice(SoundFault fault) {
         return QStringLiteral("save it with fewer channels or a lower rate: it may take at most "
                               "%1 MB decoded")
             .arg(wavLargestDecodedBytes >> 20);
+    case SoundFault::Disagrees:
+        return QStringLiteral("save the sound again with a sound editor: its header does not say "
+                              "what its samples are");
     case SoundFault::Layout:
         break;
     }
@@ -345,24 +350,25 @@ QString soundAdvice(SoundFault fault) {
 void Checker::checkSound(const QString& name) {
     CheckedSound& sound = m_report.sounds.emplace_back();
     sound.file = packFile(name);
-    WavHeader header;
-    try {
-        // The header says all the game decides on; the samples are never read here.
-        header = readWavHeader(*openGameFile(name));
-    } catch (const RunTimeError& error) {
-        const Finding finding = Finding::of(error);
+    // The game's own judgement, with the decoder it plays through reading the judged bytes.
+    const SoundJudgement judged = judgeSound(name, &audio::readJudgedWav);
+    if (judged.lookupError) {
+        const Finding finding = Finding::of(*judged.lookupError);
         add(Effect::Beeps, finding, {name, 0, 0, 0},
             withError(QStringLiteral("the sound cannot be read"), finding),
             QStringLiteral("put a WAV file of this name in the pack folder"));
         return;
     }
-    sound.playable = header.playable();
+    const WavHeader& header = judged.header;
+    sound.playable = judged.plays();
     sound.durationMs = header.durationMs;
     if (sound.playable)
         return;
+    // A header the game would play whose samples its decoder reads otherwise.
+    const SoundFault fault = header.playable() ? SoundFault::Disagrees : soundFault(header);
     add(Effect::Beeps, std::nullopt, {name, 0, 0, 0},
-        QStringLiteral("the game gives the beep instead of this sound: ") + header.problem,
-        soundAdvice(soundFault(header)));
+        QStringLiteral("the game gives the beep instead of this sound: ") + judged.problem,
+        soundAdvice(fault));
 }
 
 void Checker::run() {
