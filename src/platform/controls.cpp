@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 
 namespace dustmire {
 
@@ -132,6 +133,45 @@ void LabelControl::takeMouse() {
 void LabelControl::onClick(std::function<void()> handler) {
     m_onClick = std::move(handler);
     takeMouse();
+}
+
+void LabelControl::keepTextPainted() {
+    m_keepTextPainted = true;
+    m_textPicture = QPixmap();
+}
+
+void LabelControl::paintEvent(QPaintEvent* event) {
+    if (!m_keepTextPainted) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (m_textPicture.isNull() || m_textPictured != text() ||
+        m_textPicture.devicePixelRatio() != ratio ||
+        m_textPicture.deviceIndependentSize().toSize() != size()) {
+        // The text drawn as the label draws plain text, into a picture of the label's size.
+        m_textPicture = QPixmap(size() * ratio);
+        m_textPicture.setDevicePixelRatio(ratio);
+        m_textPicture.fill(Qt::transparent);
+        QPainter painter(&m_textPicture);
+        painter.setFont(font());
+        const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) |
+                          (wordWrap() ? int(Qt::TextWordWrap) : 0);
+        style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), text(),
+                              foregroundRole());
+        m_textPictured = text();
+        ++m_textPaintings;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_textPicture);
+}
+
+void LabelControl::changeEvent(QEvent* event) {
+    // A new font, palette or style draws the text differently.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange || event->type() == QEvent::EnabledChange)
+        m_textPicture = QPixmap();
+    QLabel::changeEvent(event);
 }
 
 void LabelControl::mousePressEvent(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -73,14 +74,26 @@ public:
     void onClick(std::function<void()> handler);
     // Makes the label receive the mouse (for a drag surface watching its presses).
     void takeMouse();
+    // Keeps the label's drawn text as a picture at the screen's scale and shows that picture
+    // until the text, the size or the scale changes: a label that moves often lays its text out
+    // once per value instead of at every move.
+    void keepTextPainted();
+    // How often the kept picture has been drawn anew (for tests).
+    int textPaintings() const { return m_textPaintings; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     bool m_pressed = false;
     std::function<void()> m_onClick;
+    bool m_keepTextPainted = false;
+    QPixmap m_textPicture; // the text as drawn, transparent around it
+    QString m_textPictured;
+    int m_textPaintings = 0;
 };
 
 } // namespace dustmire

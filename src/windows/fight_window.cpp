@@ -163,6 +163,7 @@ void FightWindow::buildControls() {
     m_lblHealth = new LabelControl(m_picArena, {0, 0, 81, 21}, QString(), healthFont(),
                                    LabelControl::Align::Left);
     m_lblHealth->setObjectName(QStringLiteral("lblHealth"));
+    m_lblHealth->keepTextPainted(); // it follows the opponent at every step
     m_lblHealth->hide();
 
     m_txtInfoGun = new QPlainTextEdit(this);
