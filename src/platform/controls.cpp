@@ -1,6 +1,8 @@
 // The window controls of the game: shapes, images with a border style, labels, the form frame.
 #include "platform/controls.h"
 
+#include "platform/pictures_at_scale.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -75,6 +77,11 @@ ImageControl::ImageControl(QWidget* parent, QRect place, QImage picture)
     setGeometry(place);
 }
 
+ImageControl::ImageControl(QWidget* parent, QRect place, assets::BuiltIn picture)
+    : QWidget(parent), m_builtIn(picture) {
+    setGeometry(place);
+}
+
 void ImageControl::setBorderStyle(int style) {
     if (style == m_borderStyle)
         return;
@@ -86,12 +93,13 @@ void ImageControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRect box = rect();
+    const QImage picture = m_builtIn ? builtInFor(*this, *m_builtIn) : m_picture;
     if (m_borderStyle == 0) {
-        painter.drawImage(box, m_picture);
+        painter.drawImage(box, picture);
         return;
     }
     // A fixed single border takes one pixel on each side; the picture fills what is inside.
-    painter.drawImage(box.adjusted(1, 1, -1, -1), m_picture);
+    painter.drawImage(box.adjusted(1, 1, -1, -1), picture);
     drawFrame(painter, box);
 }
 

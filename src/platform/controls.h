@@ -1,6 +1,8 @@
 // The window controls the game's forms are made of: shapes, images with a border style, labels.
 #pragma once
 
+#include "assets/built_in.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -9,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace dustmire {
 
@@ -46,6 +49,8 @@ protected:
 class ImageControl : public QWidget {
 public:
     ImageControl(QWidget* parent, QRect place, QImage picture);
+    // A built-in picture, shown as painted for the scale of the screen the control is on.
+    ImageControl(QWidget* parent, QRect place, assets::BuiltIn picture);
 
     void setBorderStyle(int style);
     int borderStyle() const { return m_borderStyle; }
@@ -58,6 +63,7 @@ protected:
 
 private:
     QImage m_picture;
+    std::optional<assets::BuiltIn> m_builtIn;
     int m_borderStyle = 0;
     bool m_pressed = false;
     std::function<void()> m_onClick;
