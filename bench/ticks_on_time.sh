@@ -7,7 +7,7 @@
 # which puts the opponent back at the right edge without touching the timer's rhythm.
 # Each speed's CPU share is also given against its floor, measured in turn with the game:
 # dustmire-tick-floor-window, the least a Qt program pays to move a figure of that size at that
-# interval. With another build (e.g. the previous main), each speed runs it too, alternating.
+# interval. The CPU time is counted from 1 s after the fight window opens. With another build (e.g. the previous main), each speed runs it too, alternating.
 # SCALE=2 (or 1.5, ...) runs everything at that screen scale (QT_SCALE_FACTOR).
 # Usage: [SCALE=s] bench/ticks_on_time.sh [build-dir] [seconds] [other-build-dir]
 #        (needs Xvfb, xdotool, ImageMagick, python3)
@@ -71,6 +71,9 @@ run() {
     click_at $((sx + $(px 80))) $((sy + $(px 66)))
     read -r fx fy < <(window_at "$(size 725 541)")
     click_at $((fx + $(px 48))) $((fy + $(px 510))) # the first weapon
+    # The window's one-time work (pictures for the scale painted on a worker) is over by now:
+    # what follows is the cost of the ticks alone.
+    sleep 1
     before=$(cpu_ticks "$pid")
     t0=$(date +%s.%N)
     if [[ $2 == alien ]]; then

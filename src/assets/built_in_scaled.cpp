@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 
@@ -19,9 +20,15 @@ bool isOne(qreal ratio) {
     return scaleKey(ratio) == 100;
 }
 
+struct Painting {
+    QImage picture;
+    bool underway = false; // a thread is painting it; others wait for that one
+};
+
 struct PaintedPictures {
     std::mutex lock;
-    std::map<int, std::array<QImage, builtInCount>> byScale;
+    std::condition_variable done;
+    std::map<int, std::array<Painting, builtInCount>> byScale;
 };
 
 PaintedPictures& painted() {
@@ -36,22 +43,28 @@ QImage readyBuiltInAt(BuiltIn picture, qreal ratio) {
         return builtIn(picture);
     PaintedPictures& all = painted();
     const std::lock_guard held(all.lock);
-    return all.byScale[scaleKey(ratio)][std::size_t(picture)];
+    return all.byScale[scaleKey(ratio)][std::size_t(picture)].picture;
 }
 
 QImage builtInAt(BuiltIn picture, qreal ratio) {
-    QImage ready = readyBuiltInAt(picture, ratio);
-    if (!ready.isNull())
-        return ready;
-    // Painted without the lock, so that other pictures stay at hand meanwhile; two threads
-    // asking at once paint the same picture and keep the first.
-    const QImage fresh = paintBuiltIn(picture, scaleKey(ratio) / 100.0);
+    if (isOne(ratio))
+        return builtIn(picture);
     PaintedPictures& all = painted();
-    const std::lock_guard held(all.lock);
-    QImage& kept = all.byScale[scaleKey(ratio)][std::size_t(picture)];
-    if (kept.isNull())
-        kept = fresh;
-    return kept;
+    std::unique_lock held(all.lock);
+    Painting& entry = all.byScale[scaleKey(ratio)][std::size_t(picture)];
+    // A picture is painted once: a second thread asking meanwhile waits for the first.
+    all.done.wait(held, [&entry] { return !entry.underway; });
+    if (!entry.picture.isNull())
+        return entry.picture;
+    entry.underway = true;
+    held.unlock();
+    // Painted without the lock, so that the pictures ready stay at hand meanwhile.
+    QImage fresh = paintBuiltIn(picture, scaleKey(ratio) / 100.0);
+    held.lock();
+    entry.picture = std::move(fresh);
+    entry.underway = false;
+    all.done.notify_all();
+    return entry.picture;
 }
 
 void warmUpBuiltInsAt(qreal ratio) {

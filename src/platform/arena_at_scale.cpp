@@ -2,7 +2,9 @@
 #include "platform/arena_at_scale.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace dustmire {
 
@@ -30,46 +32,82 @@ void composeArenaAtScale(QImage& display, QRect area, qreal ratio, const QImage&
     const auto gameOf = [ratio](int screen, int limit) {
         return std::min(int((screen + 0.5) / ratio), limit - 1);
     };
+    // The game column of each of the screen's columns, worked out once for all rows, and
+    // whether each game pixel of the row is plain ground, once per game row.
+    constexpr int mostColumns = 8192;
+    std::array<int, mostColumns> columnOf;
+    std::array<bool, mostColumns> groundAt;
+    const int columns = std::min(right - left, mostColumns);
+    for (int i = 0; i < columns; ++i)
+        columnOf[std::size_t(i)] = gameOf(left + i, arena.width());
+    const int end = left + columns;
+
     QRect figureOnScreen;
     QPoint figureOrigin;
     if (figure != nullptr) {
         figureOrigin = QPoint(int(std::floor(figure->at.x() * ratio)),
                               int(std::floor(figure->at.y() * ratio)));
-        figureOnScreen = QRect(figureOrigin, figure->cellAtScale.size());
+        figureOnScreen = QRect(figureOrigin, figure->cellAtScale.size()) &
+                         QRect(left, top, columns, bottom - top);
     }
+    int groundRow = -1;
     for (int y = top; y < bottom; ++y) {
         const int gy = gameOf(y, arena.height());
         const QRgb* arenaRow = reinterpret_cast<const QRgb*>(arena.constScanLine(gy));
         const QRgb* plainRow = reinterpret_cast<const QRgb*>(plain.constScanLine(gy));
+        if (gy != groundRow) {
+            groundRow = gy;
+            for (int gx = area.left(); gx <= area.right(); ++gx)
+                groundAt[std::size_t(gx)] = arenaRow[gx] == plainRow[gx];
+        }
         const QRgb* sharpRow = y < plainAtScale.height()
                                    ? reinterpret_cast<const QRgb*>(plainAtScale.constScanLine(y))
                                    : nullptr;
-        const int sharpWidth = sharpRow ? plainAtScale.width() : 0;
+        const int sharpEnd = sharpRow ? std::min(end, plainAtScale.width()) : left;
         QRgb* out = reinterpret_cast<QRgb*>(display.scanLine(y));
-        const bool figureRow =
-            figure != nullptr && y >= figureOnScreen.top() && y <= figureOnScreen.bottom();
-        const int fy = gy - (figure ? figure->at.y() : 0);
-        for (int x = left; x < right; ++x) {
-            const int gx = gameOf(x, arena.width());
-            const QRgb shown = arenaRow[gx];
-            const bool ground = shown == plainRow[gx];
-            const QRgb groundAtScale = x < sharpWidth ? sharpRow[x] | clear : shown;
-            if (figureRow && x >= figureOnScreen.left() && x <= figureOnScreen.right()) {
-                // The game pixel is the figure's when it shows the frame's own pixel there.
-                const int fx = gx - figure->at.x();
-                const QRgb own =
-                    fx >= 0 && fy >= 0 && fx < figure->cell.width() && fy < figure->cell.height()
-                        ? figure->sheet->pixel(figure->cell.x() + fx, figure->cell.y() + fy)
-                        : clear;
-                if (isClear(own) ? ground : (shown | clear) == (own | clear)) {
-                    const QRgb painted =
-                        figure->sheetAtScale->pixel(figure->cellAtScale.x() + x - figureOrigin.x(),
-                                                    figure->cellAtScale.y() + y - figureOrigin.y());
-                    out[x] = isClear(painted) ? groundAtScale : painted | clear;
-                    continue;
-                }
+        // Runs of plain ground are copied from the ground painted for the scale; every other
+        // pixel is its game pixel.
+        for (int x = left; x < end;) {
+            const int gx = columnOf[std::size_t(x - left)];
+            if (groundAt[std::size_t(gx)] && x < sharpEnd) {
+                const int from = x;
+                while (x < sharpEnd && groundAt[std::size_t(columnOf[std::size_t(x - left)])])
+                    ++x;
+                std::memcpy(out + from, sharpRow + from, std::size_t(x - from) * sizeof(QRgb));
+            } else {
+                out[x] = arenaRow[gx] | clear;
+                ++x;
             }
-            out[x] = ground ? groundAtScale : shown | clear;
+        }
+        if (figure == nullptr || y < figureOnScreen.top() || y > figureOnScreen.bottom())
+            continue;
+        // Over the figure's place: its pixel where the game shows the frame's own pixel (or
+        // plain ground the frame leaves clear), painted for the scale.
+        const int fy = gy - figure->at.y();
+        const QRgb* paintedRow = reinterpret_cast<const QRgb*>(figure->sheetAtScale->constScanLine(
+                                     figure->cellAtScale.y() + y - figureOrigin.y())) +
+                                 figure->cellAtScale.x() - figureOrigin.x();
+        const bool inCellRows = fy >= 0 && fy < figure->cell.height();
+        const QRgb* ownRow =
+            inCellRows ? reinterpret_cast<const QRgb*>(
+                             figure->sheet->constScanLine(figure->cell.y() + fy)) +
+                             figure->cell.x()
+                       : nullptr;
+        for (int x = figureOnScreen.left(); x <= figureOnScreen.right(); ++x) {
+            const int gx = columnOf[std::size_t(x - left)];
+            const int fx = gx - figure->at.x();
+            const QRgb own =
+                ownRow != nullptr && fx >= 0 && fx < figure->cell.width() ? ownRow[fx] : clear;
+            const QRgb shown = arenaRow[gx];
+            if (isClear(own) ? groundAt[std::size_t(gx)] : (shown | clear) == (own | clear)) {
+                const QRgb painted = paintedRow[x];
+                if (!isClear(painted))
+                    out[x] = painted | clear;
+                else if (x < sharpEnd)
+                    out[x] = sharpRow[x] | clear;
+                else
+                    out[x] = shown | clear;
+            }
         }
     }
 }

@@ -87,8 +87,16 @@ bool SurfaceView::paintAtScale(QPainter& painter, const QRegion& region) {
     for (const QRect& rect : toCompose)
         composeArenaAtScale(m_display, rect, ratio, m_surface.image(), m_atScale->plain->image(),
                             plainAtScale, shownFigure);
-    painter.setClipRegion(region);
-    painter.drawImage(QPoint(0, 0), m_display);
+    const int whole = int(std::lround(ratio));
+    if (std::abs(ratio - whole) < 1e-9) {
+        // A whole scale: each rectangle is a plain copy of the screen's pixels.
+        for (const QRect& rect : region)
+            painter.drawImage(rect.topLeft(), m_display,
+                              QRect(rect.topLeft() * whole, rect.size() * whole));
+    } else {
+        painter.setClipRegion(region);
+        painter.drawImage(QPoint(0, 0), m_display);
+    }
     return true;
 }
 

@@ -211,13 +211,15 @@ void FightWindow::paintEvent(QPaintEvent* event) {
 }
 
 void FightWindow::warmUpPictures() {
-    QThreadPool::globalInstance()->start(&assets::warmUpBuiltIns);
-    // On a finer screen, the pictures for its scale too, after the 1x ones the window's
-    // controls and rules take at once.
+    // On a finer screen, the pictures for its scale too, after the 1x ones the window's rules
+    // take at once, in the same task: the other worker stays free for the opponent's sheet.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-    if (!isUnitScale(ratio))
-        QThreadPool::globalInstance()->start([ratio] { assets::warmUpBuiltInsAt(ratio); });
+    QThreadPool::globalInstance()->start([ratio] {
+        assets::warmUpBuiltIns();
+        if (!isUnitScale(ratio))
+            assets::warmUpBuiltInsAt(ratio);
+    });
 }
 
 std::vector<QFont> FightWindow::warmUpFonts() {
