@@ -43,7 +43,9 @@ make_pack() {
     echo "$pack"
 }
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# The process's time on a processor so far, in nanoseconds: the sum over its threads (the
+# scheduler's own count, finer than the 10 ms clock ticks of /proc/PID/stat).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
 
 # The floor's CPU share over $seconds at interval $1, in % of a core.
 floor_share() {
@@ -51,12 +53,12 @@ floor_share() {
     "$floor" "$1" >/dev/null 2>&1 &
     pid=$!
     sleep 0.5
-    before=$(cpu_ticks "$pid")
+    before=$(cpu_ns "$pid")
     sleep "$seconds"
-    after=$(cpu_ticks "$pid")
+    after=$(cpu_ns "$pid")
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN { printf "%.2f", t * 100 / hz / s }'
+    awk -v t=$((after - before)) -v s="$seconds" 'BEGIN { printf "%.2f", t / 1e7 / s }'
 }
 
 # One run: $1 speed, $2 "alien" or "player", $3 the game, $4 its name, $5 the floor's share;
@@ -74,7 +76,7 @@ run() {
     # The window's one-time work (pictures for the scale painted on a worker) is over by now:
     # what follows is the cost of the ticks alone.
     sleep 1
-    before=$(cpu_ticks "$pid")
+    before=$(cpu_ns "$pid")
     t0=$(date +%s.%N)
     if [[ $2 == alien ]]; then
         click_at $((fx + $(px 632))) $((fy + $(px 514))) # СТАРТ
@@ -95,10 +97,10 @@ run() {
             sleep 0.6
         done
     fi
-    after=$(cpu_ticks "$pid")
+    after=$(cpu_ns "$pid")
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    python3 - "$trace" "$1" "$2" "$seconds" $((after - before)) "$(getconf CLK_TCK)" "$4" "$5" <<'PY'
+    python3 - "$trace" "$1" "$2" "$seconds" $((after - before)) 1000000000 "$4" "$5" <<'PY'
 import statistics, sys
 path, speed, who, seconds, cpu, hz = sys.argv[1], float(sys.argv[2]), sys.argv[3], float(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6])
 name, floor = sys.argv[7], float(sys.argv[8]) if sys.argv[8] else None
@@ -117,7 +119,7 @@ gaps.sort()
 median = statistics.median(gaps)
 p95 = gaps[min(len(gaps) - 1, int(0.95 * len(gaps)))]
 worst = gaps[-1]
-share = cpu * 100.0 / hz / seconds
+share = cpu * 100.0 / hz / seconds  # cpu in ns, hz 1e9
 line = f"{name:6} {who:6} {speed:4.0f} ms: median {median:7.2f} ms (|d| {abs(median - speed):.2f}, goal 0.5; " \
        f"{median / speed:.3f} x the interval), p95 {p95:7.2f} (+{p95 - speed:.2f}, goal 2), worst {worst:7.2f}, " \
        f"CPU {share:.2f} % of a core (goal 2)"
@@ -131,10 +133,13 @@ PY
 }
 
 echo "scale $scale; load before: $(cat /proc/loadavg)"
-for speed in 25 35 60 120; do
-    share=$(floor_share "$speed")
-    run "$speed" alien "$game" this "$share"
-    [[ -z $other ]] || run "$speed" alien "$other/bin/dustmire" other "$share"
+# SPEEDS="25" ROUNDS=3: only those speeds, each measured that many times in turn.
+for speed in ${SPEEDS:-25 35 60 120}; do
+    for _ in $(seq "${ROUNDS:-1}"); do
+        share=$(floor_share "$speed")
+        run "$speed" alien "$game" this "$share"
+        [[ -z $other ]] || run "$speed" alien "$other/bin/dustmire" other "$share"
+    done
 done
 run 100 player "$game" this ""
 [[ -z $other ]] || run 100 player "$other/bin/dustmire" other ""
