@@ -30,7 +30,8 @@ std::string tickName(const char* what, double ratio) {
 void timePainting(benchmark::State& state, double ratio) {
     for (auto _ : state)
         for (int index = 0; index < assets::builtInCount; ++index)
-            benchmark::DoNotOptimize(assets::paintBuiltIn(static_cast<assets::BuiltIn>(index), ratio));
+            benchmark::DoNotOptimize(
+                assets::paintBuiltIn(static_cast<assets::BuiltIn>(index), ratio));
 }
 
 // One tick of an opponent of 64 x 80 walking: the patch put back (89 x 105) and the frame drawn

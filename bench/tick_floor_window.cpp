@@ -4,8 +4,8 @@
 // Qt program showing that movement pays this much; the game's CPU time is given against it.
 // Usage: dustmire-tick-floor-window INTERVAL_MS
 #include <QApplication>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>

@@ -88,11 +88,10 @@ void composeArenaAtScale(QImage& display, QRect area, qreal ratio, const QImage&
                                      figure->cellAtScale.y() + y - figureOrigin.y())) +
                                  figure->cellAtScale.x() - figureOrigin.x();
         const bool inCellRows = fy >= 0 && fy < figure->cell.height();
-        const QRgb* ownRow =
-            inCellRows ? reinterpret_cast<const QRgb*>(
-                             figure->sheet->constScanLine(figure->cell.y() + fy)) +
-                             figure->cell.x()
-                       : nullptr;
+        const QRgb* ownRow = inCellRows ? reinterpret_cast<const QRgb*>(
+                                              figure->sheet->constScanLine(figure->cell.y() + fy)) +
+                                              figure->cell.x()
+                                        : nullptr;
         for (int x = figureOnScreen.left(); x <= figureOnScreen.right(); ++x) {
             const int gx = columnOf[std::size_t(x - left)];
             const int fx = gx - figure->at.x();

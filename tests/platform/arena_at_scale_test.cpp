@@ -62,9 +62,8 @@ TEST(ArenaAtScale, ShowsTheGroundAsPaintedForTheScaleAndAFigureAsHardEdgedPixelA
         for (int y = 0; y < a.display.height(); ++y)
             for (int x = 0; x < a.display.width(); ++x) {
                 const QRgb game = a.arena.pixel(a.game(x), a.game(y));
-                const QRgb expected = game == a.plain.pixel(a.game(x), a.game(y))
-                                          ? groundAtScale(x, y)
-                                          : game;
+                const QRgb expected =
+                    game == a.plain.pixel(a.game(x), a.game(y)) ? groundAtScale(x, y) : game;
                 ASSERT_EQ(a.display.pixel(x, y), expected) << x << "," << y;
             }
     }
