@@ -21,7 +21,8 @@ bool isClear(QRgb pixel) {
 void composeArenaAtScale(QImage& display, QRect area, qreal ratio, const QImage& arena,
                          const QImage& plain, const QImage& plainAtScale,
                          const FigureAtScale* figure) {
-    area &= arena.rect();
+    constexpr int mostColumns = 8192; // of the screen's pixels, and of the arena's
+    area &= arena.rect() & plain.rect() & QRect(0, 0, mostColumns, arena.height());
     if (area.isEmpty())
         return;
     // The screen's pixels that show the area.
@@ -34,7 +35,6 @@ void composeArenaAtScale(QImage& display, QRect area, qreal ratio, const QImage&
     };
     // The game column of each of the screen's columns, worked out once for all rows, and
     // whether each game pixel of the row is plain ground, once per game row.
-    constexpr int mostColumns = 8192;
     std::array<int, mostColumns> columnOf;
     std::array<bool, mostColumns> groundAt;
     const int columns = std::min(right - left, mostColumns);
