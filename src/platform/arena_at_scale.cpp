@@ -38,9 +38,15 @@ void composeArenaAtScale(QImage& display, QRect area, qreal ratio, const QImage&
     std::array<int, mostColumns> columnOf;
     std::array<bool, mostColumns> groundAt;
     const int columns = std::min(right - left, mostColumns);
+    const int gameWidth = std::min({arena.width(), plain.width(), mostColumns});
+    const int gameHeight = std::min(arena.height(), plain.height());
     for (int i = 0; i < columns; ++i)
-        columnOf[std::size_t(i)] = gameOf(left + i, arena.width());
+        columnOf[std::size_t(i)] = gameOf(left + i, gameWidth);
     const int end = left + columns;
+    if (columns <= 0)
+        return;
+    const int firstColumn = columnOf[0];
+    const int lastColumn = columnOf[std::size_t(columns - 1)];
 
     QRect figureOnScreen;
     QPoint figureOrigin;
@@ -52,12 +58,14 @@ void composeArenaAtScale(QImage& display, QRect area, qreal ratio, const QImage&
     }
     int groundRow = -1;
     for (int y = top; y < bottom; ++y) {
-        const int gy = gameOf(y, arena.height());
+        const int gy = gameOf(y, gameHeight);
         const QRgb* arenaRow = reinterpret_cast<const QRgb*>(arena.constScanLine(gy));
         const QRgb* plainRow = reinterpret_cast<const QRgb*>(plain.constScanLine(gy));
         if (gy != groundRow) {
             groundRow = gy;
-            for (int gx = area.left(); gx <= area.right(); ++gx)
+            // The game columns the screen's columns take, which at the area's edges may be
+            // the neighbours of its own.
+            for (int gx = firstColumn; gx <= lastColumn; ++gx)
                 groundAt[std::size_t(gx)] = arenaRow[gx] == plainRow[gx];
         }
         const QRgb* sharpRow = y < plainAtScale.height()

@@ -91,6 +91,24 @@ TEST(ArenaAtScale, OnlyTheAreaAskedForIsWorkedOut) {
             EXPECT_EQ(a.display.pixel(x, y), x / 2 == 6 && y / 2 == 3 ? red : qRgb(255, 255, 255));
 }
 
+TEST(ArenaAtScale, AnAreasEdgePixelsShowTheNeighbouringGamePixelTheirCentresFallIn) {
+    // At 1.5 game columns 1 and 2 are screen columns 1 to 4, and screen column 4's centre
+    // (4.5 / 1.5 = 3) falls in game column 3, an opponent's; likewise below.
+    Arena a(1.5);
+    a.arena.setPixel(3, 1, red);
+    a.arena.setPixel(3, 2, red);
+    a.arena.setPixel(1, 2, red);
+    composeArenaAtScale(a.display, QRect(1, 1, 2, 1), 1.5, a.arena, a.plain, a.sharp, nullptr);
+    for (int y = 1; y < 3; ++y)
+        for (int x = 1; x < 5; ++x) {
+            const QRgb game = a.arena.pixel(a.game(x), a.game(y));
+            EXPECT_EQ(a.display.pixel(x, y),
+                      game == a.plain.pixel(a.game(x), a.game(y)) ? groundAtScale(x, y) : game)
+                << x << "," << y;
+        }
+    EXPECT_EQ(a.display.pixel(4, 2), red);
+}
+
 TEST(ArenaAtScale, ThePlayersFigureComesFromItsFinerSheetUnlessSomethingCoversIt) {
     Arena a(2.0);
     // The sheet: one cell of 2 x 2 at (2, 0) whose top row is the figure; the finer sheet holds
