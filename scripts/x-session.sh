@@ -47,7 +47,8 @@ start_x() {
     exec 3>"$work/display"
     # -noreset: an X server resets itself whenever its last client leaves, and a client that
     # connects meanwhile (a game started just after a short xdotool call) is turned away.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    # xvfb_screen: a larger screen for windows at a scale above 1 (e.g. 2400x1600x24).
+    Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1280x1024x24}" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     exec 3>&-
     wait_until test -s "$work/display" || fail "Xvfb did not start"

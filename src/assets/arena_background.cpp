@@ -65,11 +65,12 @@ public:
                 m_values[std::size_t(j * m_columns + i)] = f(double(i * step), double(j * step));
     }
 
-    double at(int x, int y) const {
-        const int i = x / step;
-        const int j = y / step;
-        const double tx = (x % step) / double(step);
-        const double ty = (y % step) / double(step);
+    // At a point of the picture in game pixels (a fraction between pixels at a finer scale).
+    double at(double x, double y) const {
+        const int i = int(x) / step;
+        const int j = int(y) / step;
+        const double tx = (x - i * step) / double(step);
+        const double ty = (y - j * step) / double(step);
         const double* row = &m_values[std::size_t(j * m_columns + i)];
         const double top = row[0] + (row[1] - row[0]) * tx;
         const double bottom = row[m_columns] + (row[m_columns + 1] - row[m_columns]) * tx;
@@ -182,10 +183,15 @@ void paintGround(QImage& image) {
     const MudPlates plates(52.0, 15u);
     const MudPlates chips(19.0, 16u);
 
-    for (int y = 0; y < arenaHeight; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < arenaWidth; ++x) {
-            const double grain = latticeValue(x, y, 12u) - 0.5;
+    // Every pixel of the picture is worked out at its place in game pixels; the grain is a
+    // pixel's own, so a finer scale shows a finer grain.
+    const double step = 1.0 / image.devicePixelRatio();
+    for (int py = 0; py < image.height(); ++py) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(py));
+        const double y = py * step;
+        for (int px = 0; px < image.width(); ++px) {
+            const double x = px * step;
+            const double grain = latticeValue(px, py, 12u) - 0.5;
             const double stony = rubble.at(x, y);
 
             // Cracks: the borders of wobbly plates of dried mud, wider and darker in places.
@@ -220,7 +226,7 @@ void paintGround(QImage& image) {
                     rubbleLight, valueNoise(x, y, 5.0, 19u) * 1.3 - 0.15 + grain * 0.9);
                 earth = earth.towards(gravel, stony * 0.85);
             }
-            line[x] = earth.rgb();
+            line[px] = earth.rgb();
         }
     }
 }
@@ -297,8 +303,8 @@ void paintStones(QImage& image) {
 
 } // namespace
 
-QImage arenaBackground() {
-    QImage image(arenaWidth, arenaHeight, QImage::Format_RGB32);
+QImage arenaBackground(qreal ratio) {
+    QImage image = canvasAt({arenaWidth, arenaHeight}, ratio, QImage::Format_RGB32);
     paintGround(image);
     paintStones(image);
     return image;

@@ -27,25 +27,25 @@ QString builtInFileName(BuiltIn picture) {
     return {};
 }
 
-QImage paintBuiltIn(BuiltIn picture) {
+QImage paintBuiltIn(BuiltIn picture, qreal ratio) {
     switch (picture) {
     case BuiltIn::Arena:
-        return arenaBackground();
+        return arenaBackground(ratio);
     case BuiltIn::PlayerSheet:
-        return playerSheet();
+        return playerSheet(ratio);
     case BuiltIn::Weapon0:
     case BuiltIn::Weapon1:
     case BuiltIn::Weapon2:
     case BuiltIn::Weapon3:
     case BuiltIn::Weapon4:
     case BuiltIn::Weapon5:
-        return weaponPicture(int(picture) - int(BuiltIn::Weapon0));
+        return weaponPicture(int(picture) - int(BuiltIn::Weapon0), ratio);
     case BuiltIn::ScreenPanel:
-        return screenPanel();
+        return screenPanel(ratio);
     case BuiltIn::CloseCross:
-        return closeCross();
+        return closeCross(ratio);
     case BuiltIn::GameIcon:
-        return gameIcon();
+        return gameIcon(ratio);
     }
     return {};
 }

@@ -1,5 +1,6 @@
 // The close cross: a thick bright green X with a bevelled edge, on black.
 #include "assets/assets.h"
+#include "assets/paint_kit.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -7,8 +8,8 @@
 
 namespace dustmire::assets {
 
-QImage closeCross() {
-    QImage image(100, 100, QImage::Format_RGB32);
+QImage closeCross(qreal ratio) {
+    QImage image = canvasAt({100, 100}, ratio, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

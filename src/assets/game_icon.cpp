@@ -1,5 +1,6 @@
 // The game icon: a green cross-hair sight on black with the title "ВОП!" in red across it.
 #include "assets/assets.h"
+#include "assets/paint_kit.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -36,8 +37,8 @@ QPainterPath titleLettering() {
 
 } // namespace
 
-QImage gameIcon() {
-    QImage image(32, 32, QImage::Format_RGB32);
+QImage gameIcon(qreal ratio) {
+    QImage image = canvasAt({32, 32}, ratio, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

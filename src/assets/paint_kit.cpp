@@ -72,6 +72,18 @@ double fractalNoise(double x, double y, double cell, int octaves, std::uint32_t 
     return sum / total;
 }
 
+QSize sizeAt(QSize size, qreal ratio) {
+    return {int(std::ceil(size.width() * ratio - 1e-9)),
+            int(std::ceil(size.height() * ratio - 1e-9))};
+}
+
+QImage canvasAt(QSize size, qreal ratio, QImage::Format format) {
+    QImage image(sizeAt(size, ratio), format);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
 QColor mix(const QColor& a, const QColor& b, double t) {
     t = std::clamp(t, 0.0, 1.0);
     return QColor(int(std::lround(a.red() + (b.red() - a.red()) * t)),
@@ -88,6 +100,7 @@ QColor shade(const QColor& c, double factor) {
 QImage spriteOnBlack(const QImage& layer) {
     const QImage source = layer.convertToFormat(QImage::Format_ARGB32);
     QImage sprite(source.size(), QImage::Format_RGB32);
+    sprite.setDevicePixelRatio(layer.devicePixelRatio());
     for (int y = 0; y < source.height(); ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         QRgb* out = reinterpret_cast<QRgb*>(sprite.scanLine(y));

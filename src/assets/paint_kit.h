@@ -31,6 +31,11 @@ double valueNoise(double x, double y, double cell, std::uint32_t seed);
 // Several octaves of value noise, each half the cell of the last; result in [0, 1).
 double fractalNoise(double x, double y, double cell, int octaves, std::uint32_t seed);
 
+// A clear picture of `size` game pixels for a screen scale `ratio`: ceil(size x ratio) pixels,
+// with that device pixel ratio, so that a painter on it works in game pixels.
+QSize sizeAt(QSize size, qreal ratio);
+QImage canvasAt(QSize size, qreal ratio, QImage::Format format);
+
 // Linear blend of two colours, t in [0, 1].
 QColor mix(const QColor& a, const QColor& b, double t);
 
@@ -39,7 +44,8 @@ QColor shade(const QColor& c, double factor);
 
 // Turns a figure painted on a transparent ARGB layer into a sprite for the game's masked
 // drawing: pixels at least half covered become opaque in their own colour, and never pure black
-// (pure black is the transparent colour); every other pixel becomes pure black.
+// (pure black is the transparent colour); every other pixel becomes pure black. The sprite keeps
+// the layer's device pixel ratio.
 QImage spriteOnBlack(const QImage& layer);
 
 } // namespace dustmire::assets

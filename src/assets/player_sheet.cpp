@@ -3,12 +3,14 @@
 #include "assets/paint_kit.h"
 #include "assets/soldier_figure.h"
 
+#include <QPainter>
+
+#include <cstring>
+
 namespace dustmire::assets {
 
 namespace {
 
-constexpr int frameWidth = 50;
-constexpr int frameHeight = 61;
 constexpr int columns = 5;
 
 constexpr SoldierPose rowPoses[] = {SoldierPose::RifleAcrossBody, SoldierPose::PistolArmOut,
@@ -19,20 +21,28 @@ constexpr double columnRecoil[columns] = {0.0, 0.35, 1.0, 0.5, 0.15};
 
 } // namespace
 
-QImage playerSheet() {
-    QImage sheet(frameWidth * columns, frameHeight * 4, QImage::Format_RGB32);
+QSize playerCellAt(qreal ratio) {
+    return sizeAt(playerCell, ratio);
+}
+
+QImage playerSheet(qreal ratio) {
+    // Whole cells of the screen's pixels, so that a frame is cut from the sheet exactly.
+    const QSize cell = playerCellAt(ratio);
+    QImage sheet(cell.width() * columns, cell.height() * 4, QImage::Format_RGB32);
+    sheet.setDevicePixelRatio(ratio);
     sheet.fill(Qt::black);
-    QPainter out(&sheet);
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < columns; ++column) {
-            QImage layer(frameWidth, frameHeight, QImage::Format_ARGB32_Premultiplied);
-            layer.fill(Qt::transparent);
+            QImage layer = canvasAt(playerCell, ratio, QImage::Format_ARGB32_Premultiplied);
             {
                 QPainter painter(&layer);
                 painter.setRenderHint(QPainter::Antialiasing);
                 paintSoldier(painter, {rowPoses[row], columnRecoil[column], column == 1});
             }
-            out.drawImage(column * frameWidth, row * frameHeight, spriteOnBlack(layer));
+            const QImage sprite = spriteOnBlack(layer);
+            for (int y = 0; y < cell.height(); ++y)
+                std::memcpy(sheet.scanLine(row * cell.height() + y) + column * cell.width() * 4,
+                            sprite.constScanLine(y), std::size_t(cell.width()) * 4);
         }
     return sheet;
 }

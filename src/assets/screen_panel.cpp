@@ -17,17 +17,20 @@ constexpr int panelWidth = 559;
 constexpr int panelHeight = 188;
 
 // Fine horizontal streaks of brushed metal, as a translucent layer.
-QImage brushedStreaks(std::uint32_t seed) {
-    QImage layer(panelWidth, panelHeight, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < panelHeight; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
-        for (int x = 0; x < panelWidth; ++x) {
+QImage brushedStreaks(std::uint32_t seed, qreal ratio) {
+    QImage layer = canvasAt({panelWidth, panelHeight}, ratio, QImage::Format_ARGB32_Premultiplied);
+    const double step = 1.0 / ratio;
+    for (int py = 0; py < layer.height(); ++py) {
+        QRgb* line = reinterpret_cast<QRgb*>(layer.scanLine(py));
+        const double y = py * step;
+        for (int px = 0; px < layer.width(); ++px) {
+            const double x = px * step;
             const double streak = valueNoise(x * 0.04, y * 1.3, 1.0, seed) - 0.5;
-            const double speck = latticeValue(x, y, seed + 7u) - 0.5;
+            const double speck = latticeValue(px, py, seed + 7u) - 0.5;
             const double v = streak * 0.8 + speck * 0.35;
             const int alpha = int(std::abs(v) * 90);
-            line[x] = v > 0 ? qPremultiply(qRgba(255, 240, 200, alpha))
-                            : qPremultiply(qRgba(40, 25, 0, alpha));
+            line[px] = v > 0 ? qPremultiply(qRgba(255, 240, 200, alpha))
+                             : qPremultiply(qRgba(40, 25, 0, alpha));
         }
     }
     return layer;
@@ -57,8 +60,8 @@ QLinearGradient brassGradient(double top, double bottom) {
 
 } // namespace
 
-QImage screenPanel() {
-    QImage image(panelWidth, panelHeight, QImage::Format_RGB32);
+QImage screenPanel(qreal ratio) {
+    QImage image = canvasAt({panelWidth, panelHeight}, ratio, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -72,7 +75,7 @@ QImage screenPanel() {
     painter.drawPath(frame);
     painter.save();
     painter.setClipPath(frame);
-    painter.drawImage(0, 0, brushedStreaks(77u));
+    painter.drawImage(0, 0, brushedStreaks(77u, ratio));
     painter.restore();
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(255, 235, 170, 150), 1.2));

@@ -4,15 +4,15 @@
 
 namespace dustmire::assets {
 
-QImage assaultRifle() {
-    QImage image = weaponCanvas(134, 49);
+QImage assaultRifle(qreal ratio) {
+    QImage image = weaponCanvas(134, 49, ratio);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
 
     const QColor steelLight(150, 154, 162);
     const QColor steel(70, 74, 80);
     const QColor steelDark(22, 23, 26);
-    const QBrush wood = woodBrush(134, 49, 44u, QColor(150, 78, 34));
+    const QBrush wood = woodBrush(134, 49, 44u, QColor(150, 78, 34), ratio);
 
     // Stock.
     drawPart(painter, polygonPath({{2, 15}, {38, 13}, {38, 23}, {8, 34}, {2, 34}}), wood,

@@ -4,8 +4,8 @@
 
 namespace dustmire::assets {
 
-QImage energyPistol() {
-    QImage image = weaponCanvas(65, 52);
+QImage energyPistol(qreal ratio) {
+    QImage image = weaponCanvas(65, 52, ratio);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
 

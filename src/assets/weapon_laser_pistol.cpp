@@ -4,8 +4,8 @@
 
 namespace dustmire::assets {
 
-QImage laserPistol() {
-    QImage image = weaponCanvas(78, 71);
+QImage laserPistol(qreal ratio) {
+    QImage image = weaponCanvas(78, 71, ratio);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
 

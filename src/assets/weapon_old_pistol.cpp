@@ -4,8 +4,8 @@
 
 namespace dustmire::assets {
 
-QImage oldLongPistol() {
-    QImage image = weaponCanvas(92, 49);
+QImage oldLongPistol(qreal ratio) {
+    QImage image = weaponCanvas(92, 49, ratio);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
 
@@ -21,7 +21,7 @@ QImage oldLongPistol() {
     grip.lineTo(9, 46);
     grip.cubicTo(9, 36, 11, 28, 16, 21);
     grip.closeSubpath();
-    drawPart(painter, grip, woodBrush(92, 49, 31u, QColor(128, 72, 34)), QColor(40, 20, 8));
+    drawPart(painter, grip, woodBrush(92, 49, 31u, QColor(128, 72, 34), ratio), QColor(40, 20, 8));
     drawPart(painter, polygonPath({{9, 43}, {22, 43}, {22, 47}, {9, 47}}),
              metalBrush(43, 47, QColor(250, 220, 140), QColor(190, 150, 70), QColor(100, 70, 20)));
     drawScrew(painter, {19, 31}, 1.4);

@@ -10,10 +10,8 @@
 
 namespace dustmire::assets {
 
-QImage weaponCanvas(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
+QImage weaponCanvas(int width, int height, qreal ratio) {
+    return canvasAt({width, height}, ratio, QImage::Format_ARGB32);
 }
 
 QPainterPath polygonPath(std::initializer_list<QPointF> points) {
@@ -33,19 +31,27 @@ QBrush metalBrush(double top, double bottom, const QColor& light, const QColor& 
     return QBrush(gradient);
 }
 
-QBrush woodBrush(int width, int height, std::uint32_t seed, const QColor& base) {
-    QImage texture(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(texture.scanLine(y));
-        for (int x = 0; x < width; ++x) {
+QBrush woodBrush(int width, int height, std::uint32_t seed, const QColor& base, qreal ratio) {
+    const QSize size = sizeAt({width, height}, ratio);
+    const double step = 1.0 / ratio;
+    QImage texture(size, QImage::Format_RGB32);
+    for (int py = 0; py < size.height(); ++py) {
+        QRgb* line = reinterpret_cast<QRgb*>(texture.scanLine(py));
+        const double y = py * step;
+        for (int px = 0; px < size.width(); ++px) {
+            const double x = px * step;
             const double warp = fractalNoise(x * 0.25, y, 6.0, 2, seed) * 9.0;
             const double grain = 0.5 + 0.5 * std::sin((y + warp) * 1.7);
-            const double fleck = latticeValue(x, y, seed + 3u) - 0.5;
+            const double fleck = latticeValue(px, py, seed + 3u) - 0.5;
             const double light = 0.78 + 0.3 * grain * grain + 0.08 * fleck;
-            line[x] = shade(base, light).rgb();
+            line[px] = shade(base, light).rgb();
         }
     }
-    return QBrush(texture);
+    // The texture's pixels are the screen's: the brush lays them out in game pixels.
+    QBrush brush(texture);
+    if (ratio != 1.0)
+        brush.setTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio));
+    return brush;
 }
 
 void drawPart(QPainter& painter, const QPainterPath& part, const QBrush& fill,

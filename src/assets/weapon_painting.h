@@ -13,8 +13,8 @@
 
 namespace dustmire::assets {
 
-// A transparent ARGB32 canvas of the weapon's size, and a painter with antialiasing on it.
-QImage weaponCanvas(int width, int height);
+// A transparent ARGB32 canvas of the weapon's size in game pixels, for the screen scale.
+QImage weaponCanvas(int width, int height, qreal ratio);
 
 // A closed outline through the points.
 QPainterPath polygonPath(std::initializer_list<QPointF> points);
@@ -23,8 +23,9 @@ QPainterPath polygonPath(std::initializer_list<QPointF> points);
 QBrush metalBrush(double top, double bottom, const QColor& light, const QColor& mid,
                   const QColor& dark);
 
-// Wood with wavy grain running along the weapon, as a texture covering the whole canvas.
-QBrush woodBrush(int width, int height, std::uint32_t seed, const QColor& base);
+// Wood with wavy grain running along the weapon, as a texture covering the whole canvas, its
+// grain as fine as the screen scale's pixels.
+QBrush woodBrush(int width, int height, std::uint32_t seed, const QColor& base, qreal ratio);
 
 // Fills a part and outlines it with a thin dark line.
 void drawPart(QPainter& painter, const QPainterPath& part, const QBrush& fill,
@@ -41,11 +42,11 @@ void drawScrew(QPainter& painter, const QPointF& at, double radius);
 void drawGlow(QPainter& painter, const QPointF& at, double radius, const QColor& colour);
 
 // The six pictures, one function each.
-QImage silverPistol();
-QImage oldLongPistol();
-QImage laserPistol();
-QImage energyPistol();
-QImage assaultRifle();
-QImage scopedRifle();
+QImage silverPistol(qreal ratio);
+QImage oldLongPistol(qreal ratio);
+QImage laserPistol(qreal ratio);
+QImage energyPistol(qreal ratio);
+QImage assaultRifle(qreal ratio);
+QImage scopedRifle(qreal ratio);
 
 } // namespace dustmire::assets

@@ -4,20 +4,20 @@
 
 namespace dustmire::assets {
 
-QImage weaponPicture(int index) {
+QImage weaponPicture(int index, qreal ratio) {
     switch (index) {
     case 0:
-        return silverPistol();
+        return silverPistol(ratio);
     case 1:
-        return oldLongPistol();
+        return oldLongPistol(ratio);
     case 2:
-        return laserPistol();
+        return laserPistol(ratio);
     case 3:
-        return energyPistol();
+        return energyPistol(ratio);
     case 4:
-        return assaultRifle();
+        return assaultRifle(ratio);
     case 5:
-        return scopedRifle();
+        return scopedRifle(ratio);
     default:
         return QImage();
     }

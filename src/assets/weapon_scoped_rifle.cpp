@@ -6,15 +6,15 @@
 
 namespace dustmire::assets {
 
-QImage scopedRifle() {
-    QImage image = weaponCanvas(189, 57);
+QImage scopedRifle(qreal ratio) {
+    QImage image = weaponCanvas(189, 57, ratio);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
 
     const QColor steelLight(140, 146, 156);
     const QColor steel(60, 64, 72);
     const QColor steelDark(16, 17, 20);
-    const QBrush wood = woodBrush(189, 57, 55u, QColor(156, 92, 44));
+    const QBrush wood = woodBrush(189, 57, 55u, QColor(156, 92, 44), ratio);
 
     // The wooden stock: butt, wrist and a long forestock.
     QPainterPath stock;

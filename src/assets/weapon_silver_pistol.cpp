@@ -4,8 +4,8 @@
 
 namespace dustmire::assets {
 
-QImage silverPistol() {
-    QImage image = weaponCanvas(78, 67);
+QImage silverPistol(qreal ratio) {
+    QImage image = weaponCanvas(78, 67, ratio);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
 

@@ -146,6 +146,7 @@ void Fight::SaveMyBack() {
 void Fight::RestoreMyBack() {
     copyRect(m_picArena, m_state.myX, m_state.myY, myPatchWidth, myPatchHeight, m_picMyBack, 0, 0);
     markDirty(m_state.myX, m_state.myY, myPatchWidth, myPatchHeight);
+    m_myShown.shown = false;
 }
 
 void Fight::LoadMyFrame() {
@@ -153,6 +154,8 @@ void Fight::LoadMyFrame() {
     const int16 sy = mul16(m_state.myFrameRow, myCellHeight);
     copyRect(m_picMyMask, 0, 0, myCellWidth, myCellHeight, m_picMy, sx, sy);
     m_myFrameRuns = m_myRuns.cell(m_state.myFrameCol, m_state.myFrameRow);
+    m_myLoaded.column = m_state.myFrameCol;
+    m_myLoaded.row = m_state.myFrameRow;
 }
 
 void Fight::DrawMy() {
@@ -162,6 +165,7 @@ void Fight::DrawMy() {
         drawMasked(m_picArena, m_state.myX, m_state.myY, myCellWidth, myCellHeight, m_picMyMask, 0,
                    0);
     markDirty(m_state.myX, m_state.myY, myCellWidth, myCellHeight);
+    m_myShown = {true, m_state.myX, m_state.myY, m_myLoaded.column, m_myLoaded.row};
 }
 
 // ---- Changed rectangles ----------------------------------------------------------------------

@@ -95,6 +95,17 @@ public:
     const Surface& alienSheet() const { return m_picAlien; }
     const Surface& alienFrameSurface() const { return m_picAlienMask; } // the frame drawn next
     const Surface& myFrameSurface() const { return m_picMyMask; }       // the frame drawn next
+    const Surface& mySheet() const { return m_picMy; }
+    // Where the player's frame stands on the arena since it was last drawn (until its patch is
+    // put back), and which cell of the sheet it is, for a display that shows it finer.
+    struct ShownFrame {
+        bool shown = false;
+        int x = 0;
+        int y = 0;
+        int column = 0;
+        int row = 0;
+    };
+    const ShownFrame& myShownFrame() const { return m_myShown; }
 
     // The arena rectangles changed since the last call, for the window to repaint; at most
     // maxDirty, merged when more. Returns the count; fills `out`.
@@ -170,6 +181,8 @@ private:
     SheetRuns m_myRuns;
     const CellRuns* m_alienFrameRuns = nullptr;
     const CellRuns* m_myFrameRuns = nullptr;
+    ShownFrame m_myLoaded; // the cell the frame surface holds
+    ShownFrame m_myShown;
 
     OpponentReading m_reading; // given by startReading, taken by Form_Load
 

@@ -1,10 +1,13 @@
 // The window controls of the game: shapes, images with a border style, labels, the form frame.
 #include "platform/controls.h"
 
+#include "platform/pictures_at_scale.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 
 namespace dustmire {
 
@@ -74,6 +77,11 @@ ImageControl::ImageControl(QWidget* parent, QRect place, QImage picture)
     setGeometry(place);
 }
 
+ImageControl::ImageControl(QWidget* parent, QRect place, assets::BuiltIn picture)
+    : QWidget(parent), m_builtIn(picture) {
+    setGeometry(place);
+}
+
 void ImageControl::setBorderStyle(int style) {
     if (style == m_borderStyle)
         return;
@@ -85,12 +93,13 @@ void ImageControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRect box = rect();
+    const QImage picture = m_builtIn ? builtInFor(*this, *m_builtIn) : m_picture;
     if (m_borderStyle == 0) {
-        painter.drawImage(box, m_picture);
+        painter.drawImage(box, picture);
         return;
     }
     // A fixed single border takes one pixel on each side; the picture fills what is inside.
-    painter.drawImage(box.adjusted(1, 1, -1, -1), m_picture);
+    painter.drawImage(box.adjusted(1, 1, -1, -1), picture);
     drawFrame(painter, box);
 }
 
@@ -132,6 +141,45 @@ void LabelControl::takeMouse() {
 void LabelControl::onClick(std::function<void()> handler) {
     m_onClick = std::move(handler);
     takeMouse();
+}
+
+void LabelControl::keepTextPainted() {
+    m_keepTextPainted = true;
+    m_textPicture = QPixmap();
+}
+
+void LabelControl::paintEvent(QPaintEvent* event) {
+    if (!m_keepTextPainted) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (m_textPicture.isNull() || m_textPictured != text() ||
+        m_textPicture.devicePixelRatio() != ratio ||
+        m_textPicture.deviceIndependentSize().toSize() != size()) {
+        // The text drawn as the label draws plain text, into a picture of the label's size.
+        m_textPicture = QPixmap(size() * ratio);
+        m_textPicture.setDevicePixelRatio(ratio);
+        m_textPicture.fill(Qt::transparent);
+        QPainter painter(&m_textPicture);
+        painter.setFont(font());
+        const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) |
+                          (wordWrap() ? int(Qt::TextWordWrap) : 0);
+        style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), text(),
+                              foregroundRole());
+        m_textPictured = text();
+        ++m_textPaintings;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_textPicture);
+}
+
+void LabelControl::changeEvent(QEvent* event) {
+    // A new font, palette or style draws the text differently.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange || event->type() == QEvent::EnabledChange)
+        m_textPicture = QPixmap();
+    QLabel::changeEvent(event);
 }
 
 void LabelControl::mousePressEvent(QMouseEvent* event) {

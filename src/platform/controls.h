@@ -1,13 +1,17 @@
 // The window controls the game's forms are made of: shapes, images with a border style, labels.
 #pragma once
 
+#include "assets/built_in.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace dustmire {
 
@@ -45,6 +49,8 @@ protected:
 class ImageControl : public QWidget {
 public:
     ImageControl(QWidget* parent, QRect place, QImage picture);
+    // A built-in picture, shown as painted for the scale of the screen the control is on.
+    ImageControl(QWidget* parent, QRect place, assets::BuiltIn picture);
 
     void setBorderStyle(int style);
     int borderStyle() const { return m_borderStyle; }
@@ -57,6 +63,7 @@ protected:
 
 private:
     QImage m_picture;
+    std::optional<assets::BuiltIn> m_builtIn;
     int m_borderStyle = 0;
     bool m_pressed = false;
     std::function<void()> m_onClick;
@@ -73,14 +80,26 @@ public:
     void onClick(std::function<void()> handler);
     // Makes the label receive the mouse (for a drag surface watching its presses).
     void takeMouse();
+    // Keeps the label's drawn text as a picture at the screen's scale and shows that picture
+    // until the text, the size or the scale changes: a label that moves often lays its text out
+    // once per value instead of at every move.
+    void keepTextPainted();
+    // How often the kept picture has been drawn anew (for tests).
+    int textPaintings() const { return m_textPaintings; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     bool m_pressed = false;
     std::function<void()> m_onClick;
+    bool m_keepTextPainted = false;
+    QPixmap m_textPicture; // the text as drawn, transparent around it
+    QString m_textPictured;
+    int m_textPaintings = 0;
 };
 
 } // namespace dustmire

@@ -1,10 +1,15 @@
 // A picture box on screen.
 #include "platform/surface_view.h"
 
+#include "platform/arena_at_scale.h"
+#include "platform/pictures_at_scale.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace dustmire {
 
@@ -28,8 +33,77 @@ void SurfaceView::setPointerStyle(int style) {
     setCursor(style == 2 ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
+void SurfaceView::showAtScale(AtScale look) {
+    m_atScale = std::move(look);
+    m_display = QImage();
+    update();
+}
+
+bool SurfaceView::paintAtScale(QPainter& painter, const QRegion& region) {
+    const qreal ratio = devicePixelRatioF();
+    if (!m_atScale || isUnitScale(ratio)) {
+        m_display = QImage();
+        return false;
+    }
+    const QImage plainAtScale = builtInFor(*this, m_atScale->plainPicture);
+    if (isUnitScale(plainAtScale.devicePixelRatio()))
+        return false; // painted on a worker meanwhile: this view is repainted when it is ready
+    const QImage sheetAtScale = builtInFor(*this, m_atScale->figureSheetPicture);
+    const bool sheetReady = !isUnitScale(sheetAtScale.devicePixelRatio());
+
+    // The whole picture is worked out anew when the scale or a picture for it changes (a
+    // window moved to another screen, the figure's sheet ready), else only what is repainted.
+    QRegion toCompose = region;
+    const QSize size(int(std::ceil(m_surface.width() * ratio)),
+                     int(std::ceil(m_surface.height() * ratio)));
+    if (m_display.size() != size || m_display.devicePixelRatio() != ratio ||
+        m_displayPlainKey != plainAtScale.cacheKey() ||
+        m_displaySheetKey != (sheetReady ? sheetAtScale.cacheKey() : 0)) {
+        m_display = QImage(size, QImage::Format_RGB32);
+        m_display.setDevicePixelRatio(ratio);
+        m_displayPlainKey = plainAtScale.cacheKey();
+        m_displaySheetKey = sheetReady ? sheetAtScale.cacheKey() : 0;
+        toCompose = QRegion(m_surface.image().rect());
+    }
+    FigureAtScale figure;
+    const FigureAtScale* shownFigure = nullptr;
+    if (sheetReady && m_atScale->figureAt && m_atScale->figureSheet != nullptr) {
+        if (const std::optional<FigurePlace> place = m_atScale->figureAt()) {
+            const QSize cell = m_atScale->figureCell;
+            const QSize cellAtScale = m_atScale->figureCellAt(ratio);
+            figure.at = place->at;
+            figure.sheet = &m_atScale->figureSheet->image();
+            figure.cell =
+                QRect(QPoint(place->column * cell.width(), place->row * cell.height()), cell);
+            figure.sheetAtScale = &sheetAtScale;
+            figure.cellAtScale = QRect(
+                QPoint(place->column * cellAtScale.width(), place->row * cellAtScale.height()),
+                cellAtScale);
+            if (sheetAtScale.rect().contains(figure.cellAtScale) &&
+                figure.sheet->rect().contains(figure.cell))
+                shownFigure = &figure;
+        }
+    }
+    for (const QRect& rect : toCompose)
+        composeArenaAtScale(m_display, rect, ratio, m_surface.image(), m_atScale->plain->image(),
+                            plainAtScale, shownFigure);
+    const int whole = int(std::lround(ratio));
+    if (std::abs(ratio - whole) < 1e-9) {
+        // A whole scale: each rectangle is a plain copy of the screen's pixels.
+        for (const QRect& rect : region)
+            painter.drawImage(rect.topLeft(), m_display,
+                              QRect(rect.topLeft() * whole, rect.size() * whole));
+    } else {
+        painter.setClipRegion(region);
+        painter.drawImage(QPoint(0, 0), m_display);
+    }
+    return true;
+}
+
 void SurfaceView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    if (paintAtScale(painter, event->region()))
+        return;
     const QImage& image = m_surface.image();
     for (const QRect& rect : event->region()) {
         const QRect inside = rect & image.rect();

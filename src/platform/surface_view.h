@@ -1,17 +1,44 @@
 // A picture box on screen: shows a surface's image and repaints only the rectangles it is told.
 #pragma once
 
+#include "assets/built_in.h"
 #include "pixels/surface.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace dustmire {
 
 class SurfaceView : public QWidget {
 public:
     SurfaceView(QWidget* parent, QRect place, const Surface& surface);
+
+    // How the surface is shown on a screen whose scale is not 1 (arena_at_scale.h): `plain` is
+    // the surface before any figure, whose top-left is the built-in `plainPicture`; a figure
+    // drawn from the built-in sheet `figureSheetPicture` (`figureSheet` in game pixels, cells of
+    // `figureCell`) is told by `figureAt`, which gives where its frame was last drawn and the
+    // frame's column and row, or nothing while it is not shown. Without this, or until the
+    // pictures for the scale are painted, the surface is shown enlarged pixel for pixel.
+    struct FigurePlace {
+        QPoint at;
+        int column = 0;
+        int row = 0;
+    };
+    struct AtScale {
+        const Surface* plain = nullptr;
+        assets::BuiltIn plainPicture{};
+        const Surface* figureSheet = nullptr;
+        assets::BuiltIn figureSheetPicture{};
+        QSize figureCell;
+        std::function<QSize(qreal)> figureCellAt;
+        std::function<std::optional<FigurePlace>()> figureAt;
+    };
+    void showAtScale(AtScale look);
+    // The picture shown at the screen's scale, as last worked out (null at 1; for tests).
+    const QImage& shownAtScale() const { return m_display; }
 
     // Mouse moves over the view, in its pixels; also while no button is held.
     void onMouseMove(std::function<void(float x, float y)> handler);
@@ -25,7 +52,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Paints the region from the picture at the screen's scale; false when it cannot yet.
+    bool paintAtScale(QPainter& painter, const QRegion& region);
+
     const Surface& m_surface;
+    std::optional<AtScale> m_atScale;
+    QImage m_display; // the surface at the screen's scale
+    qint64 m_displayPlainKey = 0;
+    qint64 m_displaySheetKey = 0;
     int m_pointerStyle = 0;
     std::function<void(float, float)> m_onMouseMove;
 };

@@ -1,8 +1,10 @@
 // The fight window.
 #include "windows/fight_window.h"
 
+#include "assets/assets.h"
 #include "assets/built_in.h"
 #include "platform/controls.h"
+#include "platform/pictures_at_scale.h"
 #include "platform/sound.h"
 #include "platform/surface_view.h"
 #include "platform/virtual_keys.h"
@@ -13,8 +15,10 @@
 
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
@@ -111,13 +115,11 @@ void FightWindow::buildControls() {
     // over earlier ones.
     named(new ShapeControl(this, {4, 4, 717, 477}), "Shape1");
     named(new ShapeControl(this, {688, 4, 33, 33}), "Shape2");
-    auto* imgClose =
-        new ImageControl(this, {692, 8, 25, 25}, assets::builtIn(assets::BuiltIn::CloseCross));
+    auto* imgClose = new ImageControl(this, {692, 8, 25, 25}, assets::BuiltIn::CloseCross);
     imgClose->setObjectName(QStringLiteral("imgClose"));
     imgClose->onClick([this] { guarded([this] { m_forms.endNow(); }); });
     for (int index = 0; index < 6; ++index) {
-        auto* gun =
-            new ImageControl(this, gunPlaces[index], assets::builtIn(assets::weapon(index)));
+        auto* gun = new ImageControl(this, gunPlaces[index], assets::weapon(index));
         gun->setObjectName(QStringLiteral("imgGun%1").arg(index));
         gun->onClick([this, index] {
             handle([this, index] { m_fight.imgGun_Click(static_cast<int16>(index)); });
@@ -129,8 +131,7 @@ void FightWindow::buildControls() {
                                       LabelControl::Align::Centre);
     lblStart->setObjectName(QStringLiteral("lblStart"));
     lblStart->onClick([this] { handle([this] { m_fight.lblStart_Click(); }); });
-    auto* image1 =
-        new ImageControl(this, {12, 352, 329, 121}, assets::builtIn(assets::BuiltIn::ScreenPanel));
+    auto* image1 = new ImageControl(this, {12, 352, 329, 121}, assets::BuiltIn::ScreenPanel);
     image1->setObjectName(QStringLiteral("Image1"));
     image1->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_lblMessage = new LabelControl(this, {36, 384, 237, 65}, QString(), messageFont(),
@@ -149,8 +150,7 @@ void FightWindow::buildControls() {
     WindowDrag::attach(m_label2);
     named(new ShapeControl(this, {36, 56, 649, 293}), "Shape6");
     named(new ShapeControl(this, {4, 4, 45, 41}), "Shape7");
-    auto* image2 =
-        new ImageControl(this, {8, 8, 37, 33}, assets::builtIn(assets::BuiltIn::GameIcon));
+    auto* image2 = new ImageControl(this, {8, 8, 37, 33}, assets::BuiltIn::GameIcon);
     image2->setObjectName(QStringLiteral("Image2"));
     image2->onClick([this] { guarded([this] { Image2_Click(); }); });
 
@@ -158,11 +158,22 @@ void FightWindow::buildControls() {
     m_picArena =
         new SurfaceView(this, {42, 60, Fight::arenaWidth, Fight::arenaHeight}, m_fight.arena());
     m_picArena->setObjectName(QStringLiteral("PicArena"));
+    // On a finer screen the ground and the soldier are shown as painted for its scale.
+    m_picArena->showAtScale(
+        {&m_fight.arenaBackground(), assets::BuiltIn::Arena, &m_fight.mySheet(),
+         assets::BuiltIn::PlayerSheet, assets::playerCell, &assets::playerCellAt,
+         [this]() -> std::optional<SurfaceView::FigurePlace> {
+             const Fight::ShownFrame& frame = m_fight.myShownFrame();
+             if (!frame.shown)
+                 return std::nullopt;
+             return SurfaceView::FigurePlace{{frame.x, frame.y}, frame.column, frame.row};
+         }});
     m_picArena->onMouseMove(
         [this](float x, float y) { handle([this, x, y] { m_fight.PicArena_MouseMove(x, y); }); });
     m_lblHealth = new LabelControl(m_picArena, {0, 0, 81, 21}, QString(), healthFont(),
                                    LabelControl::Align::Left);
     m_lblHealth->setObjectName(QStringLiteral("lblHealth"));
+    m_lblHealth->keepTextPainted(); // it follows the opponent at every step
     m_lblHealth->hide();
 
     m_txtInfoGun = new QPlainTextEdit(this);
@@ -200,7 +211,15 @@ void FightWindow::paintEvent(QPaintEvent* event) {
 }
 
 void FightWindow::warmUpPictures() {
-    QThreadPool::globalInstance()->start(&assets::warmUpBuiltIns);
+    // On a finer screen, the pictures for its scale too, after the 1x ones the window's rules
+    // take at once, in the same task: the other worker stays free for the opponent's sheet.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    QThreadPool::globalInstance()->start([ratio] {
+        assets::warmUpBuiltIns();
+        if (!isUnitScale(ratio))
+            assets::warmUpBuiltInsAt(ratio);
+    });
 }
 
 std::vector<QFont> FightWindow::warmUpFonts() {

@@ -32,17 +32,17 @@ struct SizeCase {
 
 TEST(BuiltInPictures, EachHasItsSizeAndIsPaintedTheSameEveryTime) {
     const SizeCase cases[] = {
-        {"arena", arenaBackground, {640, 284}},
-        {"player sheet", playerSheet, {250, 244}},
+        {"arena", [] { return arenaBackground(); }, {640, 284}},
+        {"player sheet", [] { return playerSheet(); }, {250, 244}},
         {"weapon 0", [] { return weaponPicture(0); }, {78, 67}},
         {"weapon 1", [] { return weaponPicture(1); }, {92, 49}},
         {"weapon 2", [] { return weaponPicture(2); }, {78, 71}},
         {"weapon 3", [] { return weaponPicture(3); }, {65, 52}},
         {"weapon 4", [] { return weaponPicture(4); }, {134, 49}},
         {"weapon 5", [] { return weaponPicture(5); }, {189, 57}},
-        {"screen panel", screenPanel, {559, 188}},
-        {"close cross", closeCross, {100, 100}},
-        {"game icon", gameIcon, {32, 32}},
+        {"screen panel", [] { return screenPanel(); }, {559, 188}},
+        {"close cross", [] { return closeCross(); }, {100, 100}},
+        {"game icon", [] { return gameIcon(); }, {32, 32}},
     };
     for (const SizeCase& c : cases) {
         const QImage first = c.paint();

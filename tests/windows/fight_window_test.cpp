@@ -129,6 +129,32 @@ TEST_F(FightWindowTest, StartShowsTheHealthAndSetsTheOpponentWalkingOnTheWindows
     EXPECT_EQ(control<QLabel>(QStringLiteral("lblHealth"))->text(), QStringLiteral("150"));
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(FightWindowTest, TheHealthFigureFollowingTheOpponentIsLaidOutOncePerValue) {
+    auto* health = control<LabelControl>(QStringLiteral("lblHealth"));
+    PaintCounter counter;
+    health->installEventFilter(&counter);
+    click(QStringLiteral("imgGun3"));
+    click(QStringLiteral("lblStart"));
+    const int16 x = state().alienX;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return state().alienX <= x - 10 && counter.paints >= 5; }, 5000));
+    EXPECT_EQ(health->text(), QStringLiteral("150"));
+    // Painted at every step it moved, its text drawn once: one value so far.
+    EXPECT_EQ(health->textPaintings(), 1) << counter.paints << " paints";
+}
+
 TEST_F(FightWindowTest, ThePointerIsACrossHairOnlyStrictlyInsideTheOpponent) {
     // Before the first start the opponent's 64 x 80 rectangle is at the arena's corner.
     struct {
