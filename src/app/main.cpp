@@ -73,9 +73,10 @@ int main(int argc, char** argv) {
     answerHelpOrVersion(argc, argv);
     const std::vector<QByteArray> given(argv + 1, argv + argc);
 
-    // Whole-number scale factors keep the pixel-exact windows sharp on high-dpi screens.
+    // The screen's own scale, 1.25 and 1.5 included: the built-in pictures are painted for it and
+    // a pack's sprites shown as pixel art, so a fractional scale stays sharp and hard-edged.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::Round);
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     // Qt takes its own options (-platform, -style, -reverse, ...) out of the command line, even
     // past "--". Only what stands before "--" is given to it, so that a pack whose name looks
     // like one of them is still only a name.
