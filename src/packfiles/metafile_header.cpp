@@ -237,13 +237,16 @@ MetafileFrame readEmf(const QByteArray& bytes, const QString& path) {
                                     "the file holds %2")
                          .arg(declared)
                          .arg(bytes.size()));
-    // The description and the pixel format the header points to lie inside the header.
+    // The description (its length in UTF-16 characters, then its offset) and the pixel format
+    // (its size in bytes, then its offset) lie inside the header. A description's offset is
+    // judged even with no characters: the drawing library then reads up to a terminating 0.
     const auto insideHeader = [&](qint64 offset, qint64 length) {
-        return length == 0 || (offset >= emfHeaderMinimum && offset + length <= headerSize);
+        return (length == 0 && offset == 0) ||
+               (offset >= emfHeaderMinimum && offset + length <= headerSize);
     };
     const bool pixelFormat = headerSize >= 100;
-    if (!insideHeader(u32(bytes, 68), qint64(u32(bytes, 64)) * 2) ||
-        (pixelFormat && !insideHeader(u32(bytes, 92), u32(bytes, 88))))
+    if (!insideHeader(u32(bytes, 64), qint64(u32(bytes, 60)) * 2) ||
+        (pixelFormat && u32(bytes, 88) != 0 && !insideHeader(u32(bytes, 92), u32(bytes, 88))))
         refuse(path, QStringLiteral("the metafile's header points outside itself"));
     checkEmfRecords(bytes, headerSize, path);
     // The frame is in hundredths of a millimetre; the device's size in pixels and millimetres
