@@ -47,6 +47,17 @@ std::vector<FilledBox> inUnits(QPoint origin, double scale) {
     return out;
 }
 
+// The test's own peak resident memory.
+long peakKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
 RunTimeError loadError(const QString& path) {
     try {
         loadPicture(path);
@@ -214,7 +225,12 @@ TEST(MetafileSheets, AReaderThatMisbehavesGives481AndNeverTakesTheGameDown) {
         {"head -c 100 /dev/zero", "a picture of another size"},
         {"exec cat /dev/zero", "more pixels than the frame holds"},
         {"echo 'first line' >&2; echo 'the reason' >&2; exit 2", "the reason"},
+        // The error stream is drained as it comes and only its end kept.
+        {"head -c 30000000 /dev/zero >&2; printf '\\nthe reason\\n' >&2; exit 2", "the reason"},
+        {"exec cat /dev/zero >&2", "took longer than 1.5 s"},
+        {"exec 1>&- 2>&-; exec sleep 30", "took longer than 1.5 s"},
     };
+    const long peakBefore = peakKilobytes();
     const QByteArray wmf = wmfWithBoxes(WmfLayout{}, inUnits({0, 0}, 1));
     for (const auto& reader : readers) {
         SCOPED_TRACE(reader.script);
@@ -236,6 +252,7 @@ TEST(MetafileSheets, AReaderThatMisbehavesGives481AndNeverTakesTheGameDown) {
         }
         EXPECT_LT(clock.elapsed(), 15000); // killed long before the sleeping reader would end
     }
+    EXPECT_LT(peakKilobytes() - peakBefore, 16 * 1024) << "the error stream was kept whole";
 }
 
 // Text records whose text reads as markup: the drawing libraries copy it as it is into the SVG
