@@ -98,14 +98,15 @@ struct Descriptor {
 class Reader {
 public:
     Reader(const QString& program, const QString& path) {
-        int input[2], output[2], error[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0 ||
-            ::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(error, O_CLOEXEC) != 0)
-            refuse(path, QStringLiteral("no pipes for the metafile reader"));
+        int input[2] = {-1, -1}, output[2] = {-1, -1}, error[2] = {-1, -1};
+        const bool made = ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) == 0 &&
+                          ::pipe2(output, O_CLOEXEC) == 0 && ::pipe2(error, O_CLOEXEC) == 0;
         Descriptor childIn(input[1]), childOut(output[1]), childErr(error[1]);
         m_in.fd = input[0];
         m_out.fd = output[0];
         m_err.fd = error[0];
+        if (!made)
+            refuse(path, QStringLiteral("no pipes for the metafile reader"));
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
