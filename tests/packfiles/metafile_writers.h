@@ -33,6 +33,34 @@ struct WmfLayout {
     int unitsPerInch = 96; // the placeable header's
 };
 
+// The headers of a WMF of `layout` (the placeable one, framing the window, when it has one),
+// then its records.
+inline QByteArray wmfFile(const WmfLayout& layout, const QByteArray& records, quint16 objects,
+                          quint32 largestRecordWords) {
+    QByteArray out;
+    if (layout.placeable) {
+        putLittle(out, 0x9ac6cdd7u, 4);
+        putLittle(out, 0, 2);
+        const QPoint o = layout.windowOrigin;
+        for (int v : {o.x(), o.y(), o.x() + layout.window.width(), o.y() + layout.window.height()})
+            putLittle(out, quint32(quint16(qint16(v))), 2);
+        putLittle(out, quint32(layout.unitsPerInch), 2);
+        putLittle(out, 0, 4);
+        quint16 sum = 0;
+        for (int i = 0; i < 20; i += 2)
+            sum ^= quint16(quint8(out[i]) | quint8(out[i + 1]) << 8);
+        putLittle(out, sum, 2);
+    }
+    putLittle(out, 1, 2);      // in memory
+    putLittle(out, 9, 2);      // header words
+    putLittle(out, 0x0300, 2); // version
+    putLittle(out, quint32((18 + records.size()) / 2), 4);
+    putLittle(out, objects, 2);
+    putLittle(out, largestRecordWords, 4);
+    putLittle(out, 0, 2);
+    return out + records;
+}
+
 // A WMF whose window is `layout.window` from `layout.windowOrigin`, each box filled with no
 // outline. The placeable header, when there is one, frames the window.
 inline QByteArray wmfWithBoxes(const WmfLayout& layout, const std::vector<FilledBox>& boxes) {
@@ -58,28 +86,7 @@ inline QByteArray wmfWithBoxes(const WmfLayout& layout, const std::vector<Filled
         record(0x01f0, {1}); // DeleteObject
     }
     record(0x0000, {});
-    QByteArray out;
-    if (layout.placeable) {
-        putLittle(out, 0x9ac6cdd7u, 4);
-        putLittle(out, 0, 2);
-        const QPoint o = layout.windowOrigin;
-        for (int v : {o.x(), o.y(), o.x() + layout.window.width(), o.y() + layout.window.height()})
-            putLittle(out, quint32(quint16(qint16(v))), 2);
-        putLittle(out, quint32(layout.unitsPerInch), 2);
-        putLittle(out, 0, 4);
-        quint16 sum = 0;
-        for (int i = 0; i < 20; i += 2)
-            sum ^= quint16(quint8(out[i]) | quint8(out[i + 1]) << 8);
-        putLittle(out, sum, 2);
-    }
-    putLittle(out, 1, 2);      // in memory
-    putLittle(out, 9, 2);      // header words
-    putLittle(out, 0x0300, 2); // version
-    putLittle(out, quint32((18 + records.size()) / 2), 4);
-    putLittle(out, 2, 2); // objects
-    putLittle(out, 8, 4); // largest record
-    putLittle(out, 0, 2);
-    return out + records;
+    return wmfFile(layout, records, 2, 8);
 }
 
 struct EmfLayout {
@@ -182,28 +189,7 @@ inline QByteArray wmfWithText(const WmfLayout& layout, const QByteArray& text, Q
         string += ' ';
     record(0x0521, words({int(text.size())}) + string + words({at.y(), at.x()})); // TextOut
     record(0x0000, {});
-    QByteArray out;
-    if (layout.placeable) {
-        putLittle(out, 0x9ac6cdd7u, 4);
-        putLittle(out, 0, 2);
-        const QPoint o = layout.windowOrigin;
-        for (int v : {o.x(), o.y(), o.x() + layout.window.width(), o.y() + layout.window.height()})
-            putLittle(out, quint32(quint16(qint16(v))), 2);
-        putLittle(out, quint32(layout.unitsPerInch), 2);
-        putLittle(out, 0, 4);
-        quint16 sum = 0;
-        for (int i = 0; i < 20; i += 2)
-            sum ^= quint16(quint8(out[i]) | quint8(out[i + 1]) << 8);
-        putLittle(out, sum, 2);
-    }
-    putLittle(out, 1, 2);
-    putLittle(out, 9, 2);
-    putLittle(out, 0x0300, 2);
-    putLittle(out, quint32((18 + records.size()) / 2), 4);
-    putLittle(out, 1, 2);
-    putLittle(out, quint32(records.size() / 2), 4); // largest record: measured anyway
-    putLittle(out, 0, 2);
-    return out + records;
+    return wmfFile(layout, records, 1, quint32(records.size() / 2)); // measured anyway
 }
 
 // The EMF with its header followed by a description of `text` (UTF-16), counted in the header.
