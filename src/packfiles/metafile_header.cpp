@@ -91,6 +91,58 @@ bool isStateRecord(quint32 function) {
     }
 }
 
+// Where the device-independent bitmap starts in a WMF record that carries one (after the
+// record's size and function and its own parameters), or 0. A bit-block record of exactly its
+// plain size carries none.
+int wmfBitmapAt(quint32 function, qint64 size) {
+    switch (function) {
+    case 0x0940: // DIBBitBlt
+        return size == (0x09 + 3) * 2 ? 0 : 22;
+    case 0x0b41: // DIBStretchBlt
+        return size == (0x0b + 3) * 2 ? 0 : 26;
+    case 0x0f43: // StretchDIB
+        return 28;
+    case 0x0d33: // SetDIBitsToDevice
+        return 24;
+    case 0x0142: // DIBCreatePatternBrush
+        return 10;
+    default:
+        return 0;
+    }
+}
+
+// A record's bitmap lies inside the record: its header, and the rows an uncompressed one
+// needs. The drawing library trusts the bitmap's size and reads on past the record.
+void checkWmfBitmap(const QByteArray& bytes, qint64 record, qint64 size, quint32 function,
+                    const QString& path) {
+    const int at = wmfBitmapAt(function, size);
+    if (at == 0)
+        return;
+    const qint64 dib = record + at, end = record + size;
+    const qint64 headerSize = u32(bytes, dib);
+    qint64 width = 0, height = 0, bits = 0;
+    quint32 compression = 0;
+    if (headerSize == 12) {
+        width = u16(bytes, dib + 4);
+        height = u16(bytes, dib + 6);
+        bits = u16(bytes, dib + 10);
+    } else if (headerSize >= 40) {
+        width = s32(bytes, dib + 4);
+        height = std::abs(qint64(s32(bytes, dib + 8)));
+        bits = u16(bytes, dib + 14);
+        compression = u32(bytes, dib + 16);
+    }
+    bool fits = headerSize != 0 && dib + headerSize <= end && width > 0 && height > 0;
+    if (fits && (compression == 0 || compression == 3)) { // plain rows, or bit fields
+        const qint64 stride = (width * std::clamp<qint64>(bits, 1, 32) + 31) / 32 * 4;
+        fits = height <= (end - dib - headerSize) / stride;
+    }
+    if (!fits)
+        refuse(path, QStringLiteral("the metafile's bitmap record at byte %1 points outside "
+                                    "itself")
+                         .arg(record));
+}
+
 int toPixels(double length, double unitsPerInch) {
     return int(std::lround(std::abs(length) * dotsPerInch / unitsPerInch));
 }
@@ -110,7 +162,7 @@ MetafileFrame readWmf(const QByteArray& bytes, const QString& path) {
                          .arg(declared + at)
                          .arg(bytes.size()));
     // The drawing library sizes a buffer by the largest record the header claims; writers were
-    // careless with it, so it is measured instead.
+    // careless with it, so it is measured instead. Each bitmap must lie inside its record.
     for (qsizetype record = frame.headerBytes; record + 6 <= bytes.size();) {
         const qint64 words = u32(bytes, record);
         if (words < 3 || record + words * 2 > bytes.size())
@@ -118,6 +170,7 @@ MetafileFrame readWmf(const QByteArray& bytes, const QString& path) {
         frame.largestRecordWords = std::max(frame.largestRecordWords, words);
         if (u16(bytes, record + 4) == 0) // the end
             break;
+        checkWmfBitmap(bytes, record, words * 2, u16(bytes, record + 4), path);
         record += words * 2;
     }
 

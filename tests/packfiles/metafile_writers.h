@@ -278,4 +278,46 @@ inline QByteArray emfWithText(const EmfLayout& layout, const QString& text, QPoi
     return emfWithRecords(emfWithBoxes(layout, {}), records, 5);
 }
 
+// A WMF of `layout` whose one record stretches a `width` x `height` bitmap of 24 bits, every
+// pixel `colour`, over its window (StretchDIB); `rowsGiven` of its rows are in the record.
+inline QByteArray wmfWithBitmap(const WmfLayout& layout, int width, int height, QRgb colour,
+                                int rowsGiven) {
+    QByteArray records;
+    auto words = [](std::vector<int> values) {
+        QByteArray out;
+        for (int v : values)
+            putLittle(out, quint32(quint16(qint16(v))), 2);
+        return out;
+    };
+    auto record = [&](quint16 function, const QByteArray& params) {
+        putLittle(records, quint32(3 + params.size() / 2), 4);
+        putLittle(records, function, 2);
+        records += params;
+    };
+    record(0x0103, words({8})); // SetMapMode: anisotropic
+    record(0x020b, words({layout.windowOrigin.y(), layout.windowOrigin.x()}));
+    record(0x020c, words({layout.window.height(), layout.window.width()}));
+    QByteArray dib;
+    for (quint32 v : {40u, quint32(width), quint32(height)})
+        putLittle(dib, v, 4);
+    putLittle(dib, 1, 2);  // planes
+    putLittle(dib, 24, 2); // bits a pixel
+    dib += QByteArray(24, '\0');
+    const int stride = (width * 3 + 3) / 4 * 4;
+    QByteArray row(stride, '\0');
+    for (int x = 0; x < width; ++x) {
+        row[3 * x] = char(qBlue(colour));
+        row[3 * x + 1] = char(qGreen(colour));
+        row[3 * x + 2] = char(qRed(colour));
+    }
+    dib += row.repeated(rowsGiven);
+    QByteArray params;
+    putLittle(params, 0x00cc0020u, 4); // SRCCOPY
+    params += words({0, height, width, 0, 0, layout.window.height(), layout.window.width(),
+                     layout.windowOrigin.y(), layout.windowOrigin.x()});
+    record(0x0f43, params + dib); // StretchDIB: colour usage, source, destination, bitmap
+    record(0x0000, {});
+    return wmfFile(layout, records, 0, quint32(records.size() / 2));
+}
+
 } // namespace dustmire::testing

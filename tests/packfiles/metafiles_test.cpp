@@ -186,6 +186,9 @@ TEST(MetafileSheets, BrokenCutAndSizelessOnesAre481NamingTheFile) {
         {"sizeless.wmf", sizeless},
         {"no_inches.wmf", noInches},
         {"broken_records.emf", brokenRecords},
+        // A bitmap wider than its record holds: libwmf read on for seconds.
+        {"bitmap_outside_its_record.wmf", testing::wmfWithBitmap(WmfLayout{}, 52694, 2, red, 0)},
+        {"bitmap_short_of_rows.wmf", testing::wmfWithBitmap(WmfLayout{}, 4, 4, red, 3)},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
@@ -195,6 +198,15 @@ TEST(MetafileSheets, BrokenCutAndSizelessOnesAre481NamingTheFile) {
         EXPECT_EQ(error.place().file, name);
         EXPECT_FALSE(error.detail().isEmpty());
     }
+}
+
+TEST(MetafileSheets, AWmfBitmapThatFitsItsRecordIsDrawn) {
+    TempCurrentFolder folder;
+    folder.write("bitmap.wmf", testing::wmfWithBitmap(WmfLayout{}, 4, 4, blue, 4));
+    const Surface sheet = loadPicture("bitmap.wmf");
+    ASSERT_EQ(sheet.size(), QSize(200, 100));
+    for (QPoint p : {QPoint(0, 0), QPoint(100, 50), QPoint(199, 99)})
+        EXPECT_EQ(sheet.pixel(p.x(), p.y()), blue) << p.x() << ", " << p.y();
 }
 
 TEST(MetafileSheets, AFrameBeyondTheBudgetIsRefusedFromTheHeader) {

@@ -146,6 +146,13 @@ std::vector<HostileSheet> sheets() {
              return emf.replace(60, 8, QByteArray("\0\0\0\x40\0\0\0\0", 8));
          },
          "the metafile's header points outside itself"},
+        // Found by fuzzing: a bitmap far wider than its record kept libwmf reading for
+        // seconds past the record.
+        {"WmfBitmapWiderThanItsRecord", "sheet.wmf",
+         [](const QString&) {
+             return dustmire::testing::wmfWithBitmap(WmfLayout{}, 52694, 2, red, 0);
+         },
+         "the metafile's bitmap record at byte 68 points outside itself"},
         {"MetafilePastSixteenMegabytes", "sheet.emf",
          [](const QString&) {
              QByteArray emf = emfWithHarmless(0, 17);
