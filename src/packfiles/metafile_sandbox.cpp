@@ -182,6 +182,16 @@ bool closeOffProcess() {
         if (call != __NR_SCMP_ERROR)
             ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0) == 0;
     }
+    // Signals and limits for itself only: the C library's raise and abort name their own
+    // process, and its rlimit calls the process 0.
+    const scmp_datum_t self = scmp_datum_t(::getpid());
+    for (const char* name : {"tgkill", "rt_sigqueueinfo", "rt_tgsigqueueinfo"})
+        ok = ok &&
+             seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), seccomp_syscall_resolve_name(name), 1,
+                              SCMP_A0(SCMP_CMP_NE, self)) == 0;
+    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(tkill), 0) == 0;
+    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(prlimit64), 1,
+                                SCMP_A0(SCMP_CMP_NE, 0)) == 0;
     // New threads, but no new namespaces; clone3 hides its flags from the filter, so the C
     // library is told it is missing and falls back to clone.
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,

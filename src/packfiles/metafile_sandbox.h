@@ -14,8 +14,9 @@ namespace dustmire {
 // Closes every descriptor but standard input, output and error. Safe to call at any time.
 void closeInheritedDescriptors();
 
-// Makes the process unable to open a file, create or connect a socket, run a program, reach
-// another process or a namespace: the calls fail with EPERM from now on, in every thread.
+// Makes the process unable to open a file, create or connect a socket, run a program, signal,
+// trace or limit another process, or enter a namespace: the calls fail with EPERM from now on,
+// in every thread.
 // Returns false when the kernel refuses the filter.
 bool closeOffProcess();
 

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -22,7 +23,8 @@ namespace {
 
 QString outcome(int result) {
     if (result >= 0) {
-        ::close(result);
+        if (result != 1000)
+            ::close(result);
         return QStringLiteral("ok");
     }
     return QString::fromLatin1(strerrorname_np(errno));
@@ -41,6 +43,9 @@ QString attempts(bool runProgram) {
     if (paired == 0)
         ::close(pair[1]);
     out << QStringLiteral("socketpair=") + outcome(paired == 0 ? pair[0] : -1);
+    // Signal 0 asks only whether the game could be signalled.
+    out << QStringLiteral("signal-game=") +
+               outcome(::syscall(SYS_tgkill, ::getppid(), ::getppid(), 0) == 0 ? 1000 : -1);
     if (runProgram) {
         // Were it let through, the probe would become `true` and report nothing.
         char* argv[] = {const_cast<char*>("true"), nullptr};

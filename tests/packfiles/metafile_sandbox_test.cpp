@@ -34,7 +34,7 @@ QString probeReport(const QByteArray& input) {
     return {};
 }
 
-TEST(MetafileSandbox, APlantedReaderCanOpenNoFileMakeNoSocketAndRunNoProgram) {
+TEST(MetafileSandbox, APlantedReaderCanOpenNoFileMakeNoSocketSignalNoOneAndRunNoProgram) {
     // What a game might hand on carelessly: a descriptor without close-on-exec, a variable, a
     // folder of its own.
     const int leaked = ::open("/etc/passwd", O_RDONLY);
@@ -52,9 +52,10 @@ TEST(MetafileSandbox, APlantedReaderCanOpenNoFileMakeNoSocketAndRunNoProgram) {
     std::printf("%s\n", qPrintable(report));
     // Before it was closed off the same attempts succeed: the probe can tell.
     EXPECT_TRUE(report.contains(QLatin1String("before[open=ok openat=ok unix-socket=ok "
-                                              "inet-socket=ok socketpair=ok]")));
-    EXPECT_TRUE(report.contains(QLatin1String("after[open=EPERM openat=EPERM unix-socket=EPERM "
-                                              "inet-socket=EPERM socketpair=EPERM exec=EPERM]")));
+                                              "inet-socket=ok socketpair=ok signal-game=ok]")));
+    EXPECT_TRUE(report.contains(
+        QLatin1String("after[open=EPERM openat=EPERM unix-socket=EPERM "
+                      "inet-socket=EPERM socketpair=EPERM signal-game=EPERM exec=EPERM]")));
     // Nothing of the game's: only what the reader opened itself, none of it a file of a pack.
     EXPECT_TRUE(report.contains(QLatin1String(" cwd=/ env=QT_QPA_PLATFORM=offscreen ")));
     const QString descriptors = report.section(QLatin1String(" fds="), 1).section(' ', 0, 0);
