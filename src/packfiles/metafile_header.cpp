@@ -1,6 +1,7 @@
 // The frame of a Windows metafile, read from its header without drawing anything.
 #include "packfiles/metafile_header.h"
 
+#include "pixels/picture_budget.h"
 #include "runtime/run_time_error.h"
 
 #include <algorithm>
@@ -111,36 +112,54 @@ int wmfBitmapAt(quint32 function, qint64 size) {
     }
 }
 
-// A record's bitmap lies inside the record: its header, and the rows an uncompressed one
-// needs. The drawing library trusts the bitmap's size and reads on past the record.
+// Whether a device-independent bitmap whose header stands at `at` fits: its header and
+// palette in the `room` bytes from there, the rows of an uncompressed one in `bitsRoom` bytes
+// (or, when negative, in what `room` leaves after the palette), and its pixels in the picture
+// budget. Palette entries are counted at their least size, `entryBytes`. The drawing libraries
+// trust these sizes, allocate by them and read on past the record.
+bool dibFits(const QByteArray& bytes, qint64 at, qint64 room, qint64 bitsRoom, int entryBytes) {
+    const qint64 headerSize = u32(bytes, at);
+    qint64 width = 0, height = 0, bits = 0, colours = 0;
+    quint32 compression = 0;
+    if (headerSize == 12) {
+        width = u16(bytes, at + 4);
+        height = u16(bytes, at + 6);
+        bits = u16(bytes, at + 10);
+    } else if (headerSize >= 40) {
+        width = s32(bytes, at + 4);
+        height = std::abs(qint64(s32(bytes, at + 8)));
+        bits = u16(bytes, at + 14);
+        compression = u32(bytes, at + 16);
+        colours = u32(bytes, at + 32);
+    } else {
+        return false;
+    }
+    if (headerSize > room || width <= 0 || height <= 0 || width * height > pictureBudgetBytes / 4)
+        return false;
+    const qint64 palette = colours * entryBytes;
+    if (palette > room - headerSize)
+        return false;
+    if (compression == 0 || compression == 3) { // plain rows, or bit fields
+        const qint64 stride = (width * std::clamp<qint64>(bits, 1, 32) + 31) / 32 * 4;
+        const qint64 rows = bitsRoom >= 0 ? bitsRoom : room - headerSize - palette;
+        return height <= rows / stride;
+    }
+    return true;
+}
+
+[[noreturn]] void refuseBitmap(const QString& path, qint64 record) {
+    refuse(path,
+           QStringLiteral("the metafile's bitmap record at byte %1 points outside itself, or its "
+                          "bitmap is larger than the picture budget")
+               .arg(record));
+}
+
+// A WMF record's bitmap lies inside the record, with its palette and rows.
 void checkWmfBitmap(const QByteArray& bytes, qint64 record, qint64 size, quint32 function,
                     const QString& path) {
     const int at = wmfBitmapAt(function, size);
-    if (at == 0)
-        return;
-    const qint64 dib = record + at, end = record + size;
-    const qint64 headerSize = u32(bytes, dib);
-    qint64 width = 0, height = 0, bits = 0;
-    quint32 compression = 0;
-    if (headerSize == 12) {
-        width = u16(bytes, dib + 4);
-        height = u16(bytes, dib + 6);
-        bits = u16(bytes, dib + 10);
-    } else if (headerSize >= 40) {
-        width = s32(bytes, dib + 4);
-        height = std::abs(qint64(s32(bytes, dib + 8)));
-        bits = u16(bytes, dib + 14);
-        compression = u32(bytes, dib + 16);
-    }
-    bool fits = headerSize != 0 && dib + headerSize <= end && width > 0 && height > 0;
-    if (fits && (compression == 0 || compression == 3)) { // plain rows, or bit fields
-        const qint64 stride = (width * std::clamp<qint64>(bits, 1, 32) + 31) / 32 * 4;
-        fits = height <= (end - dib - headerSize) / stride;
-    }
-    if (!fits)
-        refuse(path, QStringLiteral("the metafile's bitmap record at byte %1 points outside "
-                                    "itself")
-                         .arg(record));
+    if (at != 0 && !dibFits(bytes, record + at, size - at, -1, 2))
+        refuseBitmap(path, record);
 }
 
 int toPixels(double length, double unitsPerInch) {
@@ -266,10 +285,15 @@ void checkEmfRecords(const QByteArray& bytes, qint64 headerSize, const QString& 
                 const qint64 offset = u32(bytes, at + pair), length = u32(bytes, at + pair + 4);
                 fits = length == 0 || (offset >= 8 && offset + length <= size);
             }
+            // Each bitmap, and its mask, fits the bytes the record gives it.
+            for (const int* pair : {record.pairs, record.maskPairs}) {
+                if (!fits || pair[0] == 0 || u32(bytes, at + pair[0] + 4) == 0)
+                    continue;
+                fits = dibFits(bytes, at + u32(bytes, at + pair[0]), u32(bytes, at + pair[0] + 4),
+                               u32(bytes, at + pair[1] + 4), 2);
+            }
             if (!fits)
-                refuse(path, QStringLiteral("the metafile's bitmap record at byte %1 points "
-                                            "outside itself")
-                                 .arg(at));
+                refuseBitmap(path, at);
         }
         if (type == 14) // the end
             return;

@@ -180,6 +180,13 @@ TEST(MetafileSheets, BrokenCutAndSizelessOnesAre481NamingTheFile) {
                                            QByteArray("\x5d\0\0\0\x20\0\0\0\x01\0\0\0\0\0\0\0"
                                                       "\x20\0\0\0\x28\0\0\0\x48\0\0\0\x04\0\0\0",
                                                       32))},
+        // StretchDIBits of a compressed bitmap claiming 30000 x 30000 pixels in 4 bytes.
+        {"compressed_bitmap_past_the_budget.emf",
+         testing::emfWithRecordAfterHeader(
+             emf,
+             testing::emfRecord(81, {0,     0,           9,   9, 0, 0,           0,  0,  10, 10,
+                                     80,    40,          120, 4, 0, 0x00cc0020u, 10, 10, 40, 30000,
+                                     30000, 0x00080001u, 1,   4, 0, 0,           0,  0,  0}))},
         {"cut.wmf", wmf.chopped(8)},
         {"cut.emf", emf.chopped(8)},
         {"header_only.wmf", wmf.left(30)},
@@ -189,6 +196,15 @@ TEST(MetafileSheets, BrokenCutAndSizelessOnesAre481NamingTheFile) {
         // A bitmap wider than its record holds: libwmf read on for seconds.
         {"bitmap_outside_its_record.wmf", testing::wmfWithBitmap(WmfLayout{}, 52694, 2, red, 0)},
         {"bitmap_short_of_rows.wmf", testing::wmfWithBitmap(WmfLayout{}, 4, 4, red, 3)},
+        // A palette of two billion colours: libwmf asked for 6 GB.
+        {"bitmap_of_a_giant_palette.wmf",
+         testing::wmfWithBitmap(WmfLayout{}, 4, 4, red, 4)
+             .replace(68 + 28 + 32, 4, QByteArray("\xfc\0\0\x7a", 4))},
+        // Compressed, so its rows are not counted, but past the picture budget.
+        {"compressed_bitmap_past_the_budget.wmf",
+         testing::wmfWithBitmap(WmfLayout{}, 4, 4, red, 4)
+             .replace(68 + 28 + 4, 8, QByteArray("\x30\x75\0\0\x30\x75\0\0", 8))
+             .replace(68 + 28 + 16, 4, QByteArray("\x01\0\0\0", 4))},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);

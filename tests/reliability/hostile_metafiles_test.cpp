@@ -153,6 +153,13 @@ std::vector<HostileSheet> sheets() {
              return dustmire::testing::wmfWithBitmap(WmfLayout{}, 52694, 2, red, 0);
          },
          "the metafile's bitmap record at byte 68 points outside itself"},
+        // Found by fuzzing: a bitmap's palette of two billion colours made libwmf ask for 6 GB.
+        {"WmfBitmapOfAGiantPalette", "sheet.wmf",
+         [](const QString&) {
+             return dustmire::testing::wmfWithBitmap(WmfLayout{}, 4, 4, red, 4)
+                 .replace(68 + 28 + 32, 4, QByteArray("\xfc\0\0\x7a", 4));
+         },
+         "the metafile's bitmap record at byte 68 points outside itself"},
         {"MetafilePastSixteenMegabytes", "sheet.emf",
          [](const QString&) {
              QByteArray emf = emfWithHarmless(0, 17);
