@@ -188,14 +188,15 @@ bool closeOffProcess() {
     for (const char* name : {"tgkill", "rt_sigqueueinfo", "rt_tgsigqueueinfo"})
         ok = ok &&
              seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), seccomp_syscall_resolve_name(name), 1,
-                              SCMP_A0(SCMP_CMP_NE, self)) == 0;
+                              scmp_arg_cmp{0, SCMP_CMP_NE, self, 0}) == 0;
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(tkill), 0) == 0;
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(prlimit64), 1,
-                                SCMP_A0(SCMP_CMP_NE, 0)) == 0;
+                                scmp_arg_cmp{0, SCMP_CMP_NE, 0, 0}) == 0;
     // New threads, but no new namespaces; clone3 hides its flags from the filter, so the C
     // library is told it is missing and falls back to clone.
-    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
-                                SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_NEWUSER, CLONE_NEWUSER)) == 0;
+    ok = ok &&
+         seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
+                          scmp_arg_cmp{0, SCMP_CMP_MASKED_EQ, CLONE_NEWUSER, CLONE_NEWUSER}) == 0;
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
     // Calls made in another architecture's numbering kill the process.
     ok = ok && seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS) == 0;
