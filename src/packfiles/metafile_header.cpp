@@ -1,6 +1,7 @@
 // The frame of a Windows metafile, read from its header without drawing anything.
 #include "packfiles/metafile_header.h"
 
+#include "pixels/picture_budget.h"
 #include "runtime/run_time_error.h"
 
 #include <algorithm>
@@ -91,6 +92,76 @@ bool isStateRecord(quint32 function) {
     }
 }
 
+// Where the device-independent bitmap starts in a WMF record that carries one (after the
+// record's size and function and its own parameters), or 0. A bit-block record of exactly its
+// plain size carries none.
+int wmfBitmapAt(quint32 function, qint64 size) {
+    switch (function) {
+    case 0x0940: // DIBBitBlt
+        return size == (0x09 + 3) * 2 ? 0 : 22;
+    case 0x0b41: // DIBStretchBlt
+        return size == (0x0b + 3) * 2 ? 0 : 26;
+    case 0x0f43: // StretchDIB
+        return 28;
+    case 0x0d33: // SetDIBitsToDevice
+        return 24;
+    case 0x0142: // DIBCreatePatternBrush
+        return 10;
+    default:
+        return 0;
+    }
+}
+
+// Whether a device-independent bitmap whose header stands at `at` fits: its header and
+// palette in the `room` bytes from there, the rows of an uncompressed one in `bitsRoom` bytes
+// (or, when negative, in what `room` leaves after the palette), and its pixels in the picture
+// budget. Palette entries are counted at their least size, `entryBytes`. The drawing libraries
+// trust these sizes, allocate by them and read on past the record.
+bool dibFits(const QByteArray& bytes, qint64 at, qint64 room, qint64 bitsRoom, int entryBytes) {
+    const qint64 headerSize = u32(bytes, at);
+    qint64 width = 0, height = 0, bits = 0, colours = 0;
+    quint32 compression = 0;
+    if (headerSize == 12) {
+        width = u16(bytes, at + 4);
+        height = u16(bytes, at + 6);
+        bits = u16(bytes, at + 10);
+    } else if (headerSize >= 40) {
+        width = s32(bytes, at + 4);
+        height = std::abs(qint64(s32(bytes, at + 8)));
+        bits = u16(bytes, at + 14);
+        compression = u32(bytes, at + 16);
+        colours = u32(bytes, at + 32);
+    } else {
+        return false;
+    }
+    if (headerSize > room || width <= 0 || height <= 0 || width * height > pictureBudgetBytes / 4)
+        return false;
+    const qint64 palette = colours * entryBytes;
+    if (palette > room - headerSize)
+        return false;
+    if (compression == 0 || compression == 3) { // plain rows, or bit fields
+        const qint64 stride = (width * std::clamp<qint64>(bits, 1, 32) + 31) / 32 * 4;
+        const qint64 rows = bitsRoom >= 0 ? bitsRoom : room - headerSize - palette;
+        return height <= rows / stride;
+    }
+    return true;
+}
+
+[[noreturn]] void refuseBitmap(const QString& path, qint64 record) {
+    refuse(path,
+           QStringLiteral("the metafile's bitmap record at byte %1 points outside itself, or its "
+                          "bitmap is larger than the picture budget")
+               .arg(record));
+}
+
+// A WMF record's bitmap lies inside the record, with its palette and rows.
+void checkWmfBitmap(const QByteArray& bytes, qint64 record, qint64 size, quint32 function,
+                    const QString& path) {
+    const int at = wmfBitmapAt(function, size);
+    if (at != 0 && !dibFits(bytes, record + at, size - at, -1, 2))
+        refuseBitmap(path, record);
+}
+
 int toPixels(double length, double unitsPerInch) {
     return int(std::lround(std::abs(length) * dotsPerInch / unitsPerInch));
 }
@@ -110,7 +181,7 @@ MetafileFrame readWmf(const QByteArray& bytes, const QString& path) {
                          .arg(declared + at)
                          .arg(bytes.size()));
     // The drawing library sizes a buffer by the largest record the header claims; writers were
-    // careless with it, so it is measured instead.
+    // careless with it, so it is measured instead. Each bitmap must lie inside its record.
     for (qsizetype record = frame.headerBytes; record + 6 <= bytes.size();) {
         const qint64 words = u32(bytes, record);
         if (words < 3 || record + words * 2 > bytes.size())
@@ -118,6 +189,7 @@ MetafileFrame readWmf(const QByteArray& bytes, const QString& path) {
         frame.largestRecordWords = std::max(frame.largestRecordWords, words);
         if (u16(bytes, record + 4) == 0) // the end
             break;
+        checkWmfBitmap(bytes, record, words * 2, u16(bytes, record + 4), path);
         record += words * 2;
     }
 
@@ -213,10 +285,15 @@ void checkEmfRecords(const QByteArray& bytes, qint64 headerSize, const QString& 
                 const qint64 offset = u32(bytes, at + pair), length = u32(bytes, at + pair + 4);
                 fits = length == 0 || (offset >= 8 && offset + length <= size);
             }
+            // Each bitmap, and its mask, fits the bytes the record gives it.
+            for (const int* pair : {record.pairs, record.maskPairs}) {
+                if (!fits || pair[0] == 0 || u32(bytes, at + pair[0] + 4) == 0)
+                    continue;
+                fits = dibFits(bytes, at + u32(bytes, at + pair[0]), u32(bytes, at + pair[0] + 4),
+                               u32(bytes, at + pair[1] + 4), 2);
+            }
             if (!fits)
-                refuse(path, QStringLiteral("the metafile's bitmap record at byte %1 points "
-                                            "outside itself")
-                                 .arg(at));
+                refuseBitmap(path, at);
         }
         if (type == 14) // the end
             return;
@@ -237,13 +314,16 @@ MetafileFrame readEmf(const QByteArray& bytes, const QString& path) {
                                     "the file holds %2")
                          .arg(declared)
                          .arg(bytes.size()));
-    // The description and the pixel format the header points to lie inside the header.
+    // The description (its length in UTF-16 characters, then its offset) and the pixel format
+    // (its size in bytes, then its offset) lie inside the header. A description's offset is
+    // judged even with no characters: the drawing library then reads up to a terminating 0.
     const auto insideHeader = [&](qint64 offset, qint64 length) {
-        return length == 0 || (offset >= emfHeaderMinimum && offset + length <= headerSize);
+        return (length == 0 && offset == 0) ||
+               (offset >= emfHeaderMinimum && offset + length <= headerSize);
     };
     const bool pixelFormat = headerSize >= 100;
-    if (!insideHeader(u32(bytes, 68), qint64(u32(bytes, 64)) * 2) ||
-        (pixelFormat && !insideHeader(u32(bytes, 92), u32(bytes, 88))))
+    if (!insideHeader(u32(bytes, 64), qint64(u32(bytes, 60)) * 2) ||
+        (pixelFormat && u32(bytes, 88) != 0 && !insideHeader(u32(bytes, 92), u32(bytes, 88))))
         refuse(path, QStringLiteral("the metafile's header points outside itself"));
     checkEmfRecords(bytes, headerSize, path);
     // The frame is in hundredths of a millimetre; the device's size in pixels and millimetres

@@ -1,10 +1,15 @@
-// Draws a Windows metafile into pixels: WMF with libwmf, EMF with libemf2svg, both through SVG.
+// Draws a Windows metafile into pixels: WMF with libwmf, EMF with libemf2svg, both through SVG,
+// cleaned (metafile_svg.h) before Qt SVG reads it.
 #include "packfiles/metafile_render.h"
 
 #include "packfiles/metafile_header.h"
+#include "packfiles/metafile_svg.h"
 #include "pixels/picture_budget.h"
+#include "runtime/cp1251.h"
 #include "runtime/run_time_error.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -14,6 +19,7 @@
 extern "C" {
 #include <emf2svg.h>
 #include <libwmf/api.h>
+#include <libwmf/font.h>
 #include <libwmf/svg.h>
 }
 
@@ -30,6 +36,87 @@ void put(QByteArray& out, quint32 value, int bytes) {
         out += char((value >> (8 * i)) & 0xff);
 }
 
+// libwmf looks its fonts up in files of its own, and its SVG device writes a text record's bytes
+// as they are. The player is given instead a font family of the three the reader has open
+// (metafile_svg.h), measured by Qt, and text written as escaped UTF-8.
+enum class Family { Sans, Serif, Mono };
+
+Family familyOf(const wmfFont* font) {
+    const QString name = QString::fromLatin1(font->lfFaceName ? font->lfFaceName : "").toLower();
+    if (name.contains(QLatin1String("courier")) || name.contains(QLatin1String("mono")) ||
+        (font->lfPitchAndFamily & 0x03) == 1 || (font->lfPitchAndFamily & 0xf0) == 0x30)
+        return Family::Mono;
+    if (name.contains(QLatin1String("sans")))
+        return Family::Sans;
+    if (name.contains(QLatin1String("times")) || name.contains(QLatin1String("roman")) ||
+        name.contains(QLatin1String("serif")) || (font->lfPitchAndFamily & 0xf0) == 0x10)
+        return Family::Serif;
+    return Family::Sans;
+}
+
+bool isBold(const wmfFont* font) {
+    return font->lfWeight > 550;
+}
+
+// The PostScript names libwmf's own font map would give, from which its SVG device takes the
+// family, the weight and the slant.
+const char* postScriptName(const wmfFont* font) {
+    static const char* const names[3][4] = {
+        {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"},
+        {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"},
+        {"Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"},
+    };
+    return names[int(familyOf(font))][(isBold(font) ? 1 : 0) + (font->lfItalic ? 2 : 0)];
+}
+
+QString decodedText(const char* text, const wmfFont* font) {
+    const QByteArray bytes(text ? text : "");
+    return font && font->lfCharSet == 204 ? decodeCp1251(bytes) : QString::fromLatin1(bytes);
+}
+
+void mapFont(wmfAPI* api, wmfFont* font) {
+    auto* face = static_cast<wmfIPAFont*>(wmf_malloc(api, sizeof(wmfIPAFont)));
+    if (!face)
+        return;
+    face->ps_name = const_cast<char*>(postScriptName(font));
+    face->ft_face = nullptr;
+    font->user_data = face;
+}
+
+// The width of the text at a size of 1 point, in points.
+float stringWidth(wmfAPI*, wmfFont* font, char* text) {
+    static const char* const families[] = {"sans-serif", "serif", "monospace"};
+    QFont qfont(QString::fromLatin1(families[int(familyOf(font))]));
+    qfont.setBold(isBold(font));
+    qfont.setItalic(font->lfItalic != 0);
+    qfont.setPixelSize(100);
+    return float(QFontMetricsF(qfont).horizontalAdvance(decodedText(text, font)) / 100.0);
+}
+
+void (*svgDrawText)(wmfAPI*, wmfDrawText_t*) = nullptr;
+
+void drawEscapedText(wmfAPI* api, wmfDrawText_t* text) {
+    const QString decoded = decodedText(text->str, text->dc ? text->dc->font : nullptr);
+    QString escaped;
+    for (const QChar c : decoded) {
+        if (c == QLatin1Char('&'))
+            escaped += QLatin1String("&amp;");
+        else if (c == QLatin1Char('<'))
+            escaped += QLatin1String("&lt;");
+        else if (c == QLatin1Char('>'))
+            escaped += QLatin1String("&gt;");
+        else if (c.unicode() < 0x20)
+            escaped += QLatin1Char(' ');
+        else
+            escaped += c;
+    }
+    QByteArray utf8 = escaped.toUtf8();
+    char* const original = text->str;
+    text->str = utf8.data();
+    svgDrawText(api, text);
+    text->str = original;
+}
+
 // One libwmf player with its SVG device, destroyed with everything it allocated.
 class WmfPlayer {
 public:
@@ -41,6 +128,19 @@ public:
         if (wmf_api_create(&m_api, flags, &options) != wmf_E_None) {
             m_api = nullptr;
             return;
+        }
+        auto* fonts = static_cast<wmfFontData*>(m_api->font_data);
+        auto* device = static_cast<wmfFunctionReference*>(m_api->function_reference);
+        if (!fonts || !device || !device->draw_text) {
+            wmf_api_destroy(m_api);
+            m_api = nullptr;
+            return;
+        }
+        fonts->map = mapFont;
+        fonts->stringwidth = stringWidth;
+        if (device->draw_text != drawEscapedText) {
+            svgDrawText = device->draw_text;
+            device->draw_text = drawEscapedText;
         }
         m_open = wmf_mem_open(m_api, reinterpret_cast<unsigned char*>(m_bytes.data()),
                               long(m_bytes.size())) == wmf_E_None;
@@ -144,6 +244,10 @@ QByteArray emfToSvg(const QByteArray& bytes, const MetafileFrame& frame, const Q
     char* text = nullptr;
     size_t length = 0;
     QByteArray input = bytes;
+    // A description of no characters is read by the library up to a terminating 0; it is
+    // dropped instead (its offset was judged to lie inside the header).
+    if (input.size() >= 68 && input.mid(60, 4) == QByteArray(4, '\0'))
+        input.replace(64, 4, QByteArray(4, '\0'));
     const int ok = emf2svg(input.data(), size_t(input.size()), &text, &length, &options);
     const QByteArray content = ok && text ? QByteArray(text, qsizetype(length)) : QByteArray();
     std::free(text);
@@ -170,7 +274,10 @@ QImage renderMetafile(const QByteArray& bytes, const QString& path) {
     checkPictureBudget(path, frame.pixels, QImage::Format_RGB32);
     const QByteArray svg = frame.kind == MetafileKind::Wmf ? wmfToSvg(bytes, frame, path)
                                                            : emfToSvg(bytes, frame, path);
-    QSvgRenderer renderer(svg);
+    const CleanSvg clean = cleanMetafileSvg(svg);
+    if (clean.svg.isEmpty())
+        refuse(path, clean.why);
+    QSvgRenderer renderer(clean.svg);
     if (!renderer.isValid())
         refuse(path, QStringLiteral("the metafile cannot be drawn"));
     QImage image(frame.pixels, QImage::Format_RGB32);
