@@ -2,7 +2,7 @@
 GAME_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-image-formats-plugins libqt6svg6 qt6-wayland
-    qt6-svg-dev libwmf-dev libemf2svg-dev
+    qt6-svg-dev libwmf-dev libemf2svg-dev libpng-dev
     libsndfile1-dev libsdl2-dev
     fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue
     pulseaudio
