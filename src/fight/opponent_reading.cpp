@@ -14,7 +14,8 @@ ReadOpponent readOpponent(const QString& opponentFile) {
     ReadOpponent read;
     read.data = readOpponentFile(opponentFile);
     read.sheet = loadPicture(read.data.picturePath);
-    read.runs = SheetRuns(read.sheet, read.data.width, read.data.height);
+    read.runs = SheetRuns(read.sheet, read.data.width, read.data.height,
+                          SheetRuns::Keep::WhenFaster, sheetColumnsDrawn(read.data));
     return read;
 }
 
