@@ -12,5 +12,5 @@ TEST_PACKAGES=(
     clang-14 libclang-rt-14-dev
     xvfb xauth xdotool imagemagick pulseaudio-utils sox libxtst-dev
     appstream desktop-file-utils dpkg-dev file python3
-    shared-mime-info libglib2.0-bin x11-utils openbox
+    shared-mime-info libglib2.0-bin x11-utils openbox strace
 )
