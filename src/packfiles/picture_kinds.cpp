@@ -161,7 +161,7 @@ HeaderScan scanGif(const QByteArray& bytes) {
             if (byteAt(bytes, at) < 0)
                 break;
             ++at;
-        } else if (block == 0x2c) {
+        } else if (block == 0x2c && at + 10 <= size) {
             const int left = int(le16(bytes, at + 1)), top = int(le16(bytes, at + 3));
             const int width = int(le16(bytes, at + 5)), height = int(le16(bytes, at + 7));
             scan.size =
