@@ -165,14 +165,14 @@ TEST(PictureGate, DecodesEveryKindOfPngAsQtDoesLaidOverBlack) {
     }
 }
 
-// A PNG's text chunks are skipped unread: 60 of them that would inflate to 480 MB cost nothing.
+// A PNG's text chunks are skipped unread: 60 of them that would inflate to 468 MB cost nothing.
 TEST(PictureGate, SkipsAPngsTextChunksUnread) {
     TempCurrentFolder folder;
     QImage image(8, 4, QImage::Format_RGB32);
     image.fill(0xff336699);
     const QByteArray plain = encoded(image, "png");
     const QByteArray text =
-        chunk("zTXt", QByteArray("Comment\0\0", 9) + qCompress(QByteArray(8 << 20, ' '), 9).mid(4));
+        chunk("zTXt", QByteArray("Comment\0\0", 9) + qCompress(QByteArray(7800000, ' '), 9).mid(4));
     QByteArray chunks;
     for (int i = 0; i < 60; ++i)
         chunks += text;

@@ -76,13 +76,14 @@ QByteArray encodedPng(const QImage& image) {
     return bytes;
 }
 
-// A small valid sheet carrying 60 zTXt chunks, each a few KB that inflate to 8 MB of blanks.
+// A small valid sheet carrying 60 zTXt chunks, each a few KB that inflate to 7.8 MB of blanks
+// (just under the 8 MB libpng takes for one chunk by default).
 QByteArray pngWithTextBombs() {
     QImage image(40, 20, QImage::Format_RGB32);
     image.fill(qRgb(200, 40, 40));
     const QByteArray plain = encodedPng(image);
     const QByteArray text =
-        pngChunk("zTXt", QByteArray("Comment\0\0", 9) + zlibStream(QByteArray(8 << 20, ' ')));
+        pngChunk("zTXt", QByteArray("Comment\0\0", 9) + zlibStream(QByteArray(7800000, ' ')));
     QByteArray chunks;
     for (int i = 0; i < 60; ++i)
         chunks += text;
