@@ -6,7 +6,6 @@
 #include "pixels/picture_budget.h"
 #include "runtime/run_time_error.h"
 
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -14,6 +13,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,15 +30,37 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QGuiApplication application(*argc, *argv);
     // As the game sets it at its start, before any reading thread.
     QImageReader::setAllocationLimit(dustmire::pictureBudgetMegabytes);
-    static QTemporaryDir folder;
-    check(folder.isValid() && QDir::setCurrent(folder.path()));
     return 0;
 }
+
+namespace {
+
+// The target's own folder, the current one while an input is read (the game reads its pack from
+// the current folder); libFuzzer's own files stay where it was started.
+class InOwnFolder {
+public:
+    InOwnFolder() : m_started(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        static QTemporaryDir folder;
+        check(m_started >= 0 && folder.isValid() && ::chdir(folder.path().toLocal8Bit()) == 0);
+    }
+    ~InOwnFolder() {
+        check(::fchdir(m_started) == 0);
+        ::close(m_started);
+    }
+    InOwnFolder(const InOwnFolder&) = delete;
+    InOwnFolder& operator=(const InOwnFolder&) = delete;
+
+private:
+    int m_started;
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     if (dustmire::pictureKind(bytes.left(64)) == dustmire::PictureKind::Metafile)
         return 0;
+    const InOwnFolder inOwnFolder;
     {
         QFile file(QStringLiteral("sheet"));
         check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
