@@ -81,6 +81,23 @@ void overBlack(uchar* line, png_uint_32 width) {
         pixel[x] = qPremultiply(pixel[x]) | 0xff000000u;
 }
 
+// RGBA bytes in place become the surface's pixels, laid over black.
+void rgbaOverBlack(uchar* line, png_uint_32 width) {
+    auto* pixel = reinterpret_cast<QRgb*>(line);
+    for (png_uint_32 x = 0; x < width; ++x) {
+        const uchar* p = line + 4 * size_t(x);
+        pixel[x] = qPremultiply(qRgba(p[0], p[1], p[2], p[3])) | 0xff000000u;
+    }
+}
+
+// RGB bytes at line + width become the surface's opaque pixels from line on.
+void rgbToSurface(uchar* line, png_uint_32 width) {
+    const uchar* from = line + width;
+    auto* pixel = reinterpret_cast<QRgb*>(line);
+    for (png_uint_32 x = 0; x < width; ++x, from += 3)
+        pixel[x] = 0xff000000u | quint32(from[0]) << 16 | quint32(from[1]) << 8 | from[2];
+}
+
 // Sets libpng up and reads the picture into d.pixels. No C++ object with a destructor lives in
 // this frame, so that libpng's longjmp on an error skips nothing. False on an error, with
 // d.message saying what it was.
@@ -109,22 +126,42 @@ bool decodeRows(png_structp png, png_infop info, Decoding& d) {
         png_set_tRNS_to_alpha(png);
     if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
-    png_set_bgr(png); // the byte order of a 32-bit pixel in memory on this processor
     const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || transparentColour;
-    if (!alpha)
-        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-    const int passes = png_set_interlace_handling(png);
+    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+        // Each pass adds pixels to rows of earlier passes: libpng makes the surface's pixels
+        // itself, and a row is laid over black once the last pass has completed it.
+        png_set_bgr(png); // the byte order of a 32-bit pixel in memory on this processor
+        if (!alpha)
+            png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+        const int passes = png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != size_t(d.width) * 4)
+            png_error(png, "its pixels do not become 32-bit pixels");
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < d.height; ++y) {
+                uchar* line = d.pixels + qsizetype(y) * d.bytesPerLine;
+                png_read_row(png, line, nullptr);
+                if (alpha && pass == passes - 1)
+                    overBlack(line, d.width);
+            }
+        return true;
+    }
+    // Rows in one pass: each is read as RGB or RGBA into its place in the surface and made the
+    // surface's pixels there while it is at hand, faster than libpng's own per-pixel steps.
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != size_t(d.width) * 4)
-        png_error(png, "its pixels do not become 32-bit pixels");
-    for (int pass = 0; pass < passes; ++pass) {
-        const bool last = pass == passes - 1;
-        for (png_uint_32 y = 0; y < d.height; ++y) {
-            uchar* line = d.pixels + qsizetype(y) * d.bytesPerLine;
+    const size_t channels = alpha ? 4 : 3;
+    if (png_get_rowbytes(png, info) != size_t(d.width) * channels)
+        png_error(png, "its pixels do not become RGB or RGBA pixels");
+    for (png_uint_32 y = 0; y < d.height; ++y) {
+        uchar* line = d.pixels + qsizetype(y) * d.bytesPerLine;
+        if (alpha) {
             png_read_row(png, line, nullptr);
-            // Each row is complete after the last pass: lay it over black while it is at hand.
-            if (alpha && last)
-                overBlack(line, d.width);
+            rgbaOverBlack(line, d.width);
+        } else {
+            // At the row's end, so that widening each pixel to 32 bits never overtakes the
+            // pixels not yet widened.
+            png_read_row(png, line + d.width, nullptr);
+            rgbToSurface(line, d.width);
         }
     }
     return true;

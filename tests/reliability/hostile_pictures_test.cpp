@@ -273,8 +273,16 @@ TEST_P(HostileSheets, MeetAReportOrASanePlay) {
 // The game opens the catalogue, the data file and the sheet it names, and nothing a picture
 // names: not the sheet again, not a pipe, not a file beside them. Watched with strace.
 TEST(HostileSheetFiles, TheGameOpensOnlyWhatThePackNamed) {
-    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
         GTEST_SKIP() << "strace is not installed";
+    const QTemporaryDir probe;
+    if (child::runChild(
+            strace,
+            {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("/bin/true")},
+            probe.path(), {}, 10.0)
+            .exitStatus != 0)
+        GTEST_SKIP() << "strace may not trace here";
     for (const char* href : {"sheet.png", "secret.txt", "pipe"}) {
         SCOPED_TRACE(href);
         QTemporaryDir dir;
@@ -289,7 +297,7 @@ TEST(HostileSheetFiles, TheGameOpensOnlyWhatThePackNamed) {
         const QString log = dir.filePath(QStringLiteral("opened.log"));
         const QString game = qEnvironmentVariable("DUSTMIRE_BIN_DIR") + QStringLiteral("/dustmire");
         const auto result = child::runChild(
-            QStandardPaths::findExecutable(QStringLiteral("strace")),
+            strace,
             {QStringLiteral("-f"), QStringLiteral("-e"),
              QStringLiteral("trace=open,openat,openat2"), QStringLiteral("-o"), log, game},
             dir.path(),
