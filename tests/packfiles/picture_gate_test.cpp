@@ -2,6 +2,7 @@
 // kind refused by name; PNG through libpng with its limits; the header scans before Qt decodes.
 #include "packfiles/picture_kinds.h"
 #include "packfiles/pictures.h"
+#include "packfiles/png_writers.h"
 
 #include "runtime/run_time_error.h"
 #include "temp_folder.h"
@@ -31,28 +32,6 @@ QByteArray encoded(const QImage& image, const char* format) {
     return bytes;
 }
 
-quint32 crc32Of(const QByteArray& bytes) {
-    quint32 crc = 0xffffffffu;
-    for (char c : bytes) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
-    }
-    return ~crc;
-}
-
-QByteArray big32(quint32 value) {
-    QByteArray out;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += char((value >> shift) & 0xff);
-    return out;
-}
-
-QByteArray chunk(const char* type, const QByteArray& data) {
-    const QByteArray body = QByteArray(type) + data;
-    return big32(quint32(data.size())) + body + big32(crc32Of(body));
-}
-
 // An interlaced 16-bit grey-and-alpha PNG, written pass by pass (Qt writes no interlaced PNG).
 QByteArray interlacedGreyAlpha16(int width, int height,
                                  const std::function<std::pair<int, int>(int, int)>& pixel) {
@@ -71,10 +50,11 @@ QByteArray interlacedGreyAlpha16(int width, int height,
             }
         }
     }
-    QByteArray header = big32(quint32(width)) + big32(quint32(height));
+    QByteArray header =
+        testing::bigEndian32(quint32(width)) + testing::bigEndian32(quint32(height));
     header += char(16), header += char(4), header += '\0', header += '\0', header += char(1);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
-           chunk("IDAT", qCompress(raw).mid(4)) + chunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + testing::pngChunk("IHDR", header) +
+           testing::pngChunk("IDAT", qCompress(raw).mid(4)) + testing::pngChunk("IEND", {});
 }
 
 // What the game makes of a picture: alpha laid over black, opaque.
@@ -171,8 +151,8 @@ TEST(PictureGate, SkipsAPngsTextChunksUnread) {
     QImage image(8, 4, QImage::Format_RGB32);
     image.fill(0xff336699);
     const QByteArray plain = encoded(image, "png");
-    const QByteArray text =
-        chunk("zTXt", QByteArray("Comment\0\0", 9) + qCompress(QByteArray(7800000, ' '), 9).mid(4));
+    const QByteArray text = testing::pngChunk(
+        "zTXt", QByteArray("Comment\0\0", 9) + qCompress(QByteArray(7800000, ' '), 9).mid(4));
     QByteArray chunks;
     for (int i = 0; i < 60; ++i)
         chunks += text;

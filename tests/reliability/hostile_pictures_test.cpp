@@ -1,6 +1,7 @@
 // Sprite sheets crafted against the game: the real game and the real checker meet each with a
 // named report or a sane play, quickly and small, and open no file the pack did not name.
 #include "child_process.h"
+#include "packfiles/png_writers.h"
 #include "runtime/cp1251.h"
 
 #include <QBuffer>
@@ -17,6 +18,8 @@
 #include <sys/stat.h>
 
 using namespace dustmire;
+using dustmire::testing::crc32Of;
+using dustmire::testing::pngChunk;
 
 namespace {
 
@@ -34,33 +37,11 @@ struct HostileSheet {
     std::function<void(const QString& folder)> plant = {};
 };
 
-quint32 crc32Of(const QByteArray& bytes) {
-    quint32 crc = 0xffffffffu;
-    for (char c : bytes) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
-    }
-    return ~crc;
-}
-
-QByteArray big32(quint32 value) {
-    QByteArray out;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += char((value >> shift) & 0xff);
-    return out;
-}
-
 QByteArray little32(quint32 value) {
     QByteArray out;
     for (int shift = 0; shift < 32; shift += 8)
         out += char((value >> shift) & 0xff);
     return out;
-}
-
-QByteArray pngChunk(const char* type, const QByteArray& data) {
-    const QByteArray body = QByteArray(type) + data;
-    return big32(quint32(data.size())) + body + big32(crc32Of(body));
 }
 
 // A zlib stream of `bytes` (qCompress puts the length before it).
