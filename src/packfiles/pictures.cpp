@@ -29,13 +29,14 @@ constexpr qint64 maxQtPictureBytes = 32 * 1024 * 1024;
 }
 
 // Pixels the format marks transparent, fully or in part, are laid over black, the game's
-// transparent colour; the alpha byte then becomes the opaque 0xff that RGB32 keeps.
+// transparent colour; the alpha byte then becomes the opaque 0xff that RGB32 keeps. A picture
+// without alpha gets that byte too: Qt's GIF decoder leaves the alpha of its "transparent"
+// colour (an index past the colour table) in an RGB32 picture.
 QImage overBlack(QImage image) {
-    if (!image.hasAlphaChannel()) {
+    if (!image.hasAlphaChannel())
         image.convertTo(QImage::Format_RGB32);
-        return image;
-    }
-    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    else
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)

@@ -297,6 +297,23 @@ TEST(PictureGate, AGifsFirstPictureGrowsItsScreenInTheBudget) {
     EXPECT_FALSE(scanGif(gif.left(30)).refusal.isEmpty());
 }
 
+// Found by fuzzing: a GIF without a colour table whose pixels index past it, which Qt's decoder
+// leaves with a zero alpha byte in an RGB32 picture. Every pixel of a surface is opaque.
+TEST(PictureGate, EveryPixelOfASheetIsOpaqueWhateverTheDecoderLeft) {
+    TempCurrentFolder folder;
+    folder.write("empty-table.gif",
+                 QByteArray("GIF89a\x05\0\x08\0\0\x01\0\x2c\0\0\0\0\x05\0\x02\0\0\x02\x06"
+                            "\x44\xa8\x30\xa1\xc4\xa1\0\x3b",
+                            33));
+    const Surface surface = loadPicture("empty-table.gif");
+    ASSERT_EQ(surface.size(), QSize(5, 8));
+    for (int y = 0; y < 8; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(surface.image().constScanLine(y));
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(qAlpha(line[x]), 255) << x << ", " << y;
+    }
+}
+
 // Bitmap headers with the extreme sizes a signed reader can meet are refused from the header,
 // whichever reader takes them, with no arithmetic overflowing (the sanitizer build checks).
 TEST(PictureGate, RefusesTheWorstBitmapHeaders) {

@@ -146,6 +146,14 @@ std::vector<HostileSheet> cases() {
         {"TiffSheet", [] { return QByteArray("II*\0\x08\0\0\0", 8) + QByteArray(64, '\0'); }, small,
          Outcome::Report, "a TIFF picture"},
         {"PngWithSixtyTextBombs", pngWithTextBombs, small, Outcome::Plays},
+        // Found by fuzzing: pixels indexing past an empty colour table.
+        {"GifIndexingPastAnEmptyColourTable",
+         [] {
+             return QByteArray("GIF89a\x05\0\x08\0\0\x01\0\x2c\0\0\0\0\x05\0\x02\0\0\x02\x06"
+                               "\x44\xa8\x30\xa1\xc4\xa1\0\x3b",
+                               33);
+         },
+         opponent(5, 8, 1), Outcome::Plays},
         {"TinyCellsOnASheetAtTheBudget", hugeSheetOfTinyCells, opponent(1, 1), Outcome::Plays},
         {"BitmapHeaderOverflowingASignedProduct",
          [] { return bitmapHeader(0x7fffffffu, 0x80000000u); }, small, Outcome::Report,
