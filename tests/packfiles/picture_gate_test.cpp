@@ -327,7 +327,7 @@ TEST(PictureGate, RefusesTheWorstBitmapHeaders) {
         };
         put(0xffffffffu, 4), put(0, 4), put(offset, 4), put(40, 4), put(width, 4), put(height, 4);
         put(1, 2), put(quint32(bits), 2), put(compression, 4), put(0xffffffffu, 4);
-        put(0, 8), put(0xffffffffu, 4), put(0, 4);
+        put(0, 4), put(0, 4), put(0xffffffffu, 4), put(0, 4);
         return out + QByteArray(32, '\x01');
     };
     const struct {
