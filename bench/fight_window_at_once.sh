@@ -2,9 +2,12 @@
 # From the click on a list row to the fight window's first paint, on the real game under a
 # private Xvfb with the bundled pack's 120 x 110 PNG opponent (the mutant, third row): median of
 # 10 starts, for a pointer that rests 300 ms on the row before the click (as a player's does;
-# the game reads the opponent ahead meanwhile) and for one that arrives with the click. The game
-# marks the times itself (DUSTMIRE_TRACE): the press as the X server stamped it, and the turn of
-# the event loop after the fight window's first paint and flush.
+# the game reads the opponent ahead meanwhile) and for one that arrives with the click. Then,
+# with the pointer arriving, every bundled sheet in turn (the zubastik's and the alien's bitmaps,
+# the mutant's 480 x 3300 PNG), alternated, and the heaviest's median as a ratio to the
+# lightest's (goal: at most 1.3). The game marks the times itself (DUSTMIRE_TRACE): the press as
+# the X server stamped it, and the turn of the event loop after the fight window's first paint
+# and flush.
 # Usage: bench/fight_window_at_once.sh [build-dir] [starts]   (needs Xvfb and xdotool)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,9 +21,10 @@ source scripts/x-session.sh
 start_x
 mkdir "$work/away" # no catalogue here: the game plays its bundled pack
 
-# One start: wait for the selection window, click the mutant's row, wait for the fight window's
-# paint; prints "<from the X press> <from the press reaching the list>" in milliseconds. $1 is
-# how long the pointer rests on the row before the click, in seconds (0: it arrives with it).
+# One start: wait for the selection window, click the mutant's row (or row $2), wait for the
+# fight window's paint; prints "<from the X press> <from the press reaching the list>" in
+# milliseconds. $1 is how long the pointer rests on the row before the click, in seconds (0: it
+# arrives with it).
 one_start() {
     local trace=$work/trace pid id geometry x y
     : >"$trace"
@@ -37,6 +41,7 @@ one_start() {
     sleep 0.3 # let it settle, as a player looks before clicking
     eval "$(xdotool getwindowgeometry --shell "$id")"
     x=$((X + 80)) y=$((Y + 56 + 48))
+    [[ -n ${2:-} ]] && y=$((Y + 56 + 9 + 18 * $2)) # inside row $2 (rows are 17 to 20 pixels high)
     if [[ $1 == 0 ]]; then
         xdotool mousemove "$x" "$y" click 1
     else
@@ -70,3 +75,22 @@ for rest in 0.3 0; do
     echo "  from the press: ${from_press[*]}"
     echo "  load: $(cat /proc/loadavg)"
 done
+
+# Every bundled sheet with the pointer arriving with the click, the rows alternated.
+names=(zubastik alien mutant)
+declare -A sheet_times
+for _ in $(seq "$starts"); do
+    for row in 0 1 2; do
+        read -r a _ < <(one_start 0 "$row")
+        sheet_times[$row]+="$a "
+    done
+done
+lightest= heaviest=
+for row in 0 1 2; do
+    m=$(printf '%s\n' ${sheet_times[$row]} | median)
+    echo "pointer arriving, ${names[$row]}'s sheet: median of $starts: $m ms (${sheet_times[$row]% })"
+    lightest=$(awk -v a="${lightest:-$m}" -v b="$m" 'BEGIN { print (b < a) ? b : a }')
+    heaviest=$(awk -v a="${heaviest:-$m}" -v b="$m" 'BEGIN { print (b > a) ? b : a }')
+done
+echo "heaviest sheet / lightest: $(awk -v h="$heaviest" -v l="$lightest" 'BEGIN { printf "%.2f", h / l }') (goal at most 1.3)"
+echo "  load: $(cat /proc/loadavg)"

@@ -2,6 +2,7 @@
 #include "fight/fight.h"
 
 #include "fight/number_text.h"
+#include "fight/opponent_reading.h"
 #include "fight/weapons.h"
 
 #include <algorithm>
@@ -39,7 +40,9 @@ Fight::Fight(GameState& game, Random& random, Sound& sound, Messages& messages,
 }
 
 void Fight::setUp(const OpponentData& opponent, const Surface& sheet) {
-    setUp(opponent, sheet, SheetRuns(sheet, opponent.width, opponent.height));
+    setUp(opponent, sheet,
+          SheetRuns(sheet, opponent.width, opponent.height, SheetRuns::Keep::WhenFaster,
+                    sheetColumnsDrawn(opponent)));
 }
 
 void Fight::setUp(const OpponentData& opponent, const Surface& sheet, SheetRuns runs) {

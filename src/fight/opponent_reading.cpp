@@ -2,19 +2,39 @@
 #include "fight/opponent_reading.h"
 
 #include "packfiles/pictures.h"
+#include "runtime/run_time_error.h"
 
 #include <QThreadPool>
 
 #include <atomic>
 #include <memory>
+#include <new>
 
 namespace dustmire {
 
+namespace {
+
+// Runs one step of the reading; a failed allocation in it is run-time error 7 naming the file it
+// was reading, delivered where the reading's other errors are.
+template <class Step> void namingFailedAllocation(const QString& file, Step&& step) {
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        throw RunTimeError(ErrorNumber::OutOfMemory, ErrorPlace{file},
+                           QStringLiteral("the memory to read it could not be had"));
+    }
+}
+
+} // namespace
+
 ReadOpponent readOpponent(const QString& opponentFile) {
     ReadOpponent read;
-    read.data = readOpponentFile(opponentFile);
-    read.sheet = loadPicture(read.data.picturePath);
-    read.runs = SheetRuns(read.sheet, read.data.width, read.data.height);
+    namingFailedAllocation(opponentFile, [&] { read.data = readOpponentFile(opponentFile); });
+    namingFailedAllocation(read.data.picturePath, [&] {
+        read.sheet = loadPicture(read.data.picturePath);
+        read.runs = SheetRuns(read.sheet, read.data.width, read.data.height,
+                              SheetRuns::Keep::WhenFaster, sheetColumnsDrawn(read.data));
+    });
     return read;
 }
 

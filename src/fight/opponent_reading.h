@@ -22,6 +22,12 @@ struct ReadOpponent {
     SheetRuns runs;
 };
 
+// The columns of sheet cells the fight draws: one per frame of the walk (a Frames of 0 or less
+// walks on the first).
+inline int sheetColumnsDrawn(const OpponentData& data) {
+    return data.frames > 1 ? int(data.frames) : 1;
+}
+
 // Reads the opponent file, then the sheet it names; throws RunTimeError as each reader does.
 ReadOpponent readOpponent(const QString& opponentFile);
 

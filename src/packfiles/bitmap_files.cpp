@@ -5,6 +5,7 @@
 #include "runtime/run_time_error.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace dustmire {
@@ -205,24 +206,36 @@ QImage readOldBitmap(QIODevice& file, const QString& path) {
     return canvas.take();
 }
 
-void checkBitmapLength(const QByteArray& head, qint64 fileSize, const QString& path) {
+QSize checkBitmapHeader(const QByteArray& head, qint64 fileSize, const QString& path) {
     if (!head.startsWith("BM") || head.size() < fileHeaderSize + coreHeaderSize)
-        return;
+        refuse(path, QStringLiteral("the bitmap is cut short before its header"));
     const quint32 headerSize = u32(head, fileHeaderSize);
+    // Every value is widened to 64 bits as it is read, and the size is bounded before any
+    // product is taken: no header can overflow the arithmetic below.
     qint64 width = 0, height = 0, bits = 0;
     if (headerSize == coreHeaderSize) {
         width = u16(head, 18), height = u16(head, 20), bits = u16(head, 24);
     } else {
         const quint32 compression = u32(head, 30);
-        if (headerSize < 40 || headerSize > 124 ||
-            (compression != 0 && compression != bitFields && compression != alphaBitFields))
-            return;
-        width = qint32(u32(head, 18));
-        height = std::abs(qint64(qint32(u32(head, 22))));
+        if (headerSize < 40 || headerSize > 124)
+            refuse(path, QStringLiteral("the bitmap's header is of no kind the game reads"));
+        if (compression != 0 && compression != bitFields && compression != alphaBitFields)
+            refuse(path, QStringLiteral("the bitmap's compression is of no kind the game reads"));
+        width = qint64(qint32(u32(head, 18)));
+        height = qint64(qint32(u32(head, 22)));
+        height = height < 0 ? -height : height;
         bits = u16(head, 28);
     }
-    if (width <= 0 || bits == 0 || bits > 32)
-        return; // Qt refuses these itself
+    if (width <= 0 || height <= 0)
+        refuse(path, QStringLiteral("the bitmap's header gives no size"));
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        refuse(path, QStringLiteral("the bitmap's header is inconsistent"));
+    const QSize size(int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX)));
+    checkPictureBudget(path, size,
+                       bits == 1   ? QImage::Format_Mono
+                       : bits <= 8 ? QImage::Format_Indexed8
+                                   : QImage::Format_RGB32);
+    // Within the budget both sides are at most 16384 pixels: the products fit easily.
     const qint64 stride = (width * bits + 31) / 32 * 4;
     const qint64 end = qint64(u32(head, 10)) + stride * height;
     if (end > fileSize)
@@ -230,6 +243,7 @@ void checkBitmapLength(const QByteArray& head, qint64 fileSize, const QString& p
                          .arg(height)
                          .arg(end)
                          .arg(fileSize));
+    return size;
 }
 
 } // namespace dustmire

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace dustmire {
@@ -20,8 +21,10 @@ bool isOldBitmap(const QByteArray& head);
 // budget before anything is allocated. Errors: 481 naming `path`.
 QImage readOldBitmap(QIODevice& file, const QString& path);
 
-// For any other uncompressed bitmap: throws 481 naming `path` when the file is shorter than the
-// rows its header declares.
-void checkBitmapLength(const QByteArray& head, qint64 fileSize, const QString& path);
+// For any other bitmap (uncompressed or bit fields, which Qt's decoder reads): judges its header
+// and gives the picture's size. Throws 481 naming `path` when the header is of no kind Qt's
+// decoder reads, gives no size, passes the picture budget, or declares more rows than the file
+// holds.
+QSize checkBitmapHeader(const QByteArray& head, qint64 fileSize, const QString& path);
 
 } // namespace dustmire

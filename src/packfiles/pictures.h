@@ -8,11 +8,14 @@
 namespace dustmire {
 
 // Loads the picture a data file names (found as resolveGameFile finds it) into an RGB32 surface
-// of the picture's own size. Pixels the format marks transparent become black, the game's
-// transparent colour. An empty path gives a blank (null) surface. Errors: 53 when the file is
-// missing; 481 when it is not a picture, or when it would pass the picture budget
-// (pixels/picture_budget.h); such files are refused from their header, before decoding.
-// May run on any thread, once limitPictureMemory has run on the main thread.
+// of the picture's own size, every pixel opaque. Pixels the format marks transparent become
+// black, the game's transparent colour. The kind is told by the file's first bytes from a fixed
+// list (picture_kinds.h), and the file goes to the one decoder of that kind, which reads the
+// opened file. An empty path gives a blank (null) surface. Errors: 53 when the file is missing;
+// 481 when it is of no kind on the list, damaged, or would pass the picture budget
+// (pixels/picture_budget.h), such files refused from their header before decoding; 7 when the
+// memory for its pixels cannot be had. May run on any thread, once limitPictureMemory has run
+// on the main thread.
 Surface loadPicture(const QString& path);
 
 // Sets Qt's own guard against huge pictures, behind loadPicture's size check (it applies to the

@@ -24,15 +24,16 @@ QString megabytes(qint64 bytes) {
 
 } // namespace
 
-qint64 pictureLoadBytes(QSize size, QImage::Format decoded) {
+qint64 pictureLoadBytes(QSize size, QImage::Format decoded, qint64 working) {
     if (decoded == QImage::Format_Invalid || isSurfaceFormat(decoded))
-        return imageBytes(size, 32);
-    return imageBytes(size, QImage::toPixelFormat(decoded).bitsPerPixel()) + imageBytes(size, 32);
+        return imageBytes(size, 32) + working;
+    return imageBytes(size, QImage::toPixelFormat(decoded).bitsPerPixel()) + imageBytes(size, 32) +
+           working;
 }
 
-void checkPictureBudget(const QString& path, QSize size, QImage::Format decoded) {
+void checkPictureBudget(const QString& path, QSize size, QImage::Format decoded, qint64 working) {
     const bool tooWide = size.width() > pictureMaxSide || size.height() > pictureMaxSide;
-    const qint64 bytes = tooWide ? 0 : pictureLoadBytes(size, decoded);
+    const qint64 bytes = tooWide ? 0 : pictureLoadBytes(size, decoded, working);
     if (!tooWide && bytes <= pictureBudgetBytes)
         return;
     QString why =

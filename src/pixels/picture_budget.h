@@ -16,11 +16,12 @@ constexpr qint64 pictureBudgetBytes = qint64(pictureBudgetMegabytes) * 1024 * 10
 constexpr int pictureMaxSide = 16384;
 
 // The bytes a picture of this size takes to load when its decoder makes `decoded` pixels
-// (QImage::Format_Invalid when the header does not say: 32-bit pixels are assumed).
-qint64 pictureLoadBytes(QSize size, QImage::Format decoded);
+// (QImage::Format_Invalid when the header does not say: 32-bit pixels are assumed), and
+// `working` bytes more of its own while it decodes.
+qint64 pictureLoadBytes(QSize size, QImage::Format decoded, qint64 working = 0);
 
 // Throws 481 naming the file, its size and the budget when the picture does not fit.
 void checkPictureBudget(const QString& path, QSize size,
-                        QImage::Format decoded = QImage::Format_Invalid);
+                        QImage::Format decoded = QImage::Format_Invalid, qint64 working = 0);
 
 } // namespace dustmire

@@ -36,29 +36,28 @@ const quint32* row(const Surface& surface, int y) {
 
 } // namespace
 
-SheetRuns::SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Keep keep) {
+SheetRuns::SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Keep keep, int columns) {
     // A header holds a column and a length in 16 bits each.
     if (cellWidth <= 0 || cellHeight <= 0 || cellWidth > 0xffff)
         return;
     m_cellWidth = cellWidth;
     m_cellHeight = cellHeight;
-    m_columns = sheet.width() / cellWidth;
+    m_columns = std::min(sheet.width() / cellWidth, std::max(columns, 0));
     m_rows = sheet.height() / cellHeight;
-    const size_t cells = size_t(m_columns) * size_t(m_rows);
-    m_cells.resize(cells);
-    // The sheet and its runs together stay within one picture's budget.
+    // Narrow cells draw faster masked: none keeps runs, and none costs a byte.
+    if (keep == Keep::WhenFaster && cellWidth <= narrowCell)
+        return;
+    // The sheet and its runs, with the cells' bookkeeping, stay within one picture's budget.
     const qint64 room = std::max<qint64>(0, pictureBudgetBytes - sheet.image().sizeInBytes());
     const size_t streamLimit = size_t(room) / sizeof(quint32);
-    std::vector<size_t> streamAt(cells), rowAtAt(cells);
+    // Where each kept cell's stream and row table begin, until the stream stops moving.
+    std::vector<std::pair<size_t, size_t>> startsAt;
     for (int r = 0; r < m_rows; ++r) {
         for (int c = 0; c < m_columns; ++c) {
-            const size_t index = size_t(r) * size_t(m_columns) + size_t(c);
             const size_t streamBefore = m_stream.size(), rowsBefore = m_rowAt.size();
-            streamAt[index] = streamBefore;
-            rowAtAt[index] = rowsBefore;
             if (addCell(sheet, c * cellWidth, r * cellHeight, keep, streamLimit)) {
-                m_cells[index].width = cellWidth;
-                m_cells[index].height = cellHeight;
+                m_keptAt.push_back(size_t(r) * size_t(m_columns) + size_t(c));
+                startsAt.emplace_back(streamBefore, rowsBefore);
             } else {
                 m_stream.resize(streamBefore);
                 m_rowAt.resize(rowsBefore);
@@ -67,18 +66,15 @@ SheetRuns::SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Keep k
     }
     m_stream.shrink_to_fit();
     m_rowAt.shrink_to_fit();
+    m_keptAt.shrink_to_fit();
     // The stream and the tables are complete and stay put from here on: point the cells in.
-    for (size_t index = 0; index < cells; ++index) {
-        if (m_cells[index].width == 0)
-            continue;
-        m_cells[index].stream = m_stream.data() + streamAt[index];
-        m_cells[index].rowAt = m_rowAt.data() + rowAtAt[index];
-    }
+    m_kept.reserve(startsAt.size());
+    for (const auto& [streamAt, rowAtAt] : startsAt)
+        m_kept.push_back(
+            {cellWidth, cellHeight, m_stream.data() + streamAt, m_rowAt.data() + rowAtAt});
 }
 
 bool SheetRuns::addCell(const Surface& sheet, int left, int top, Keep keep, size_t streamLimit) {
-    if (keep == Keep::WhenFaster && m_cellWidth <= narrowCell)
-        return false;
     const size_t streamBefore = m_stream.size();
     const size_t budget = keep == Keep::Always
                               ? size_t(-1)
@@ -97,7 +93,7 @@ bool SheetRuns::addCell(const Surface& sheet, int left, int top, Keep keep, size
             const int start = x;
             while (x < m_cellWidth && (line[x] & colourBits) != 0)
                 ++x;
-            if (++runs > budget || m_stream.size() + size_t(x - start) + 2 > streamLimit)
+            if (++runs > budget || wordsUsed() + size_t(x - start) + 2 > streamLimit)
                 return false;
             m_stream.push_back(quint32(start) | quint32(x - start) << 16);
             for (int i = start; i < x; ++i)
@@ -107,6 +103,8 @@ bool SheetRuns::addCell(const Surface& sheet, int left, int top, Keep keep, size
             spanTo = x;
         }
         m_stream.push_back(0); // the row's end
+        if (wordsUsed() > streamLimit)
+            return false;
         if (spanFrom >= 0)
             spanBlocks += (spanTo - spanFrom + 15) / 16;
     }
@@ -114,15 +112,29 @@ bool SheetRuns::addCell(const Surface& sheet, int left, int top, Keep keep, size
     return keep == Keep::Always || double(spanBlocks) <= spanShare * double(cellBlocks);
 }
 
+size_t SheetRuns::wordsUsed() const {
+    // A kept cell's place in the index, its CellRuns, and where it began while they are found.
+    constexpr size_t wordsPerCell = (2 * sizeof(size_t) + sizeof(CellRuns)) / sizeof(quint32) + 1;
+    return m_stream.size() + m_rowAt.size() + m_keptAt.size() * wordsPerCell;
+}
+
 const CellRuns* SheetRuns::cell(int column, int row) const {
     if (column < 0 || row < 0 || column >= m_columns || row >= m_rows)
         return nullptr;
-    const CellRuns& runs = m_cells[size_t(row) * size_t(m_columns) + size_t(column)];
-    return runs.width > 0 ? &runs : nullptr;
+    const size_t index = size_t(row) * size_t(m_columns) + size_t(column);
+    const auto at = std::lower_bound(m_keptAt.begin(), m_keptAt.end(), index);
+    if (at == m_keptAt.end() || *at != index)
+        return nullptr;
+    return &m_kept[size_t(at - m_keptAt.begin())];
 }
 
 qsizetype SheetRuns::bytes() const {
     return qsizetype((m_stream.capacity() + m_rowAt.capacity()) * sizeof(quint32));
+}
+
+qsizetype SheetRuns::memoryBytes() const {
+    return bytes() +
+           qsizetype(m_keptAt.capacity() * sizeof(size_t) + m_kept.capacity() * sizeof(CellRuns));
 }
 
 namespace {

@@ -27,14 +27,18 @@ struct CellRuns {
 // drawn with drawMasked) when it does not lie whole inside the sheet, when drawMasked draws it
 // about as fast (its opaque pixels are scattered, or its rows' spans of runs leave out too little
 // of its width), or when its stream would take the sheet and its runs past the picture budget.
-// The stream is at most the cell's opaque pixels plus one word per run and per row.
+// The stream is at most the cell's opaque pixels plus one word per run and per row. Only the
+// cells that keep runs take any memory, and only the first `columns` columns of cells are looked
+// at (the frames the fight draws), so that a sheet cut into tiny cells costs nothing.
 class SheetRuns {
 public:
     // Whether a cell keeps its runs only where they draw faster, or always (for tests).
     enum class Keep { WhenFaster, Always };
+    static constexpr int allColumns = 0x7fffffff;
 
     SheetRuns() = default;
-    SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Keep keep = Keep::WhenFaster);
+    SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Keep keep = Keep::WhenFaster,
+              int columns = allColumns);
     // The cells point into the stream, which a move keeps and a copy would not.
     SheetRuns(SheetRuns&&) = default;
     SheetRuns& operator=(SheetRuns&&) = default;
@@ -48,15 +52,21 @@ public:
     int rows() const { return m_rows; }
     // The memory the runs take: their streams and row tables.
     qsizetype bytes() const;
+    // All the memory they take: with the cells that keep them, and their index.
+    qsizetype memoryBytes() const;
 
 private:
     bool addCell(const Surface& sheet, int left, int top, Keep keep, size_t streamLimit);
+    // The 32-bit words the runs take so far, bookkeeping included.
+    size_t wordsUsed() const;
 
     int m_columns = 0;
     int m_rows = 0;
     int m_cellWidth = 0;
     int m_cellHeight = 0;
-    std::vector<CellRuns> m_cells; // column-major within each row of cells; width 0 = none
+    // The cells that keep runs, by their index (row * columns + column), in increasing order.
+    std::vector<size_t> m_keptAt;
+    std::vector<CellRuns> m_kept;
     std::vector<quint32> m_stream; // every cell's stream, one after another
     std::vector<quint32> m_rowAt;  // every cell's row starts in its stream, one after another
 };

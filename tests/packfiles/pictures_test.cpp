@@ -338,7 +338,11 @@ TEST(PictureLoading, RefusesATinyPngClaimingPastTheBudgetFromItsHeader) {
         quint32 width, height;
         int bitDepth, colourType;
     } claims[] = {
-        {16384, 4096, 8, 6}, {16384, 4096, 8, 2}, {4096, 4096, 16, 6}, {2400, 2400, 16, 6}};
+        // 16-bit channels are scaled to 8 as the rows arrive: they cost the surface alone.
+        {16384, 4096, 8, 6},
+        {16384, 4096, 8, 2},
+        {4096, 4097, 16, 6},
+        {8192, 2049, 16, 0}};
     const long before = peakMemoryKilobytes();
     for (const auto& claim : claims) {
         const QString size = QStringLiteral("%1 x %2").arg(claim.width).arg(claim.height);
@@ -356,8 +360,7 @@ TEST(PictureLoading, RefusesATinyPngClaimingPastTheBudgetFromItsHeader) {
 }
 
 TEST(PictureLoading, LoadsASixteenBitPngJustWithinTheBudget) {
-    // 2304 x 2304 pixels of 16 bits a channel: 40.5 MB decoded plus 20.3 MB of surface. Qt's
-    // own guard, which counts the decoded pixels, must let them through.
+    // 2304 x 2304 pixels of 16 bits a channel, decoded row by row into 20.3 MB of surface.
     TempCurrentFolder folder;
     QImage deep(2304, 2304, QImage::Format_RGBA64);
     deep.fill(QColor::fromRgba64(0x1234, 0x5678, 0x9abc, 0xffff));

@@ -1,6 +1,8 @@
 // Drawing a frame by its runs gives drawMasked's pixels, wherever the frame lands.
 #include "pixels/sprite_runs.h"
 
+#include "pixels/picture_budget.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -223,6 +225,33 @@ TEST(SpriteRuns, CellsOutsideTheSheetOrDrawnFasterMaskedHaveNone) {
     EXPECT_EQ(SheetRuns(solid, 20, 5, SheetRuns::Keep::Always).cell(0, 0), nullptr)
         << "wider than the sheet";
     EXPECT_EQ(SheetRuns().cell(0, 0), nullptr);
+}
+
+// A sheet at the picture budget cut into the smallest cells the rules allow: memory goes only to
+// the cells that keep runs, and only the columns the fight draws are looked at.
+TEST(SpriteRuns, BookkeepingIsForTheCellsThatKeepRunsAlone) {
+    Surface sheet(4096, 4096);
+    sheet.image().fill(0xff000000u);
+    for (int y = 0; y < 4096; y += 3)
+        poke(sheet, y, y, 0xff336699u);
+    const SheetRuns tiny(sheet, 1, 1);
+    EXPECT_EQ(tiny.columns(), 4096);
+    EXPECT_EQ(tiny.rows(), 4096);
+    EXPECT_EQ(tiny.memoryBytes(), 0);
+    EXPECT_EQ(tiny.cell(3, 3), nullptr);
+
+    // Cells wide enough to keep runs, one pixel high, on a sheet that leaves room for them:
+    // the runs and their bookkeeping stay within what the budget leaves beside the sheet.
+    Surface half(2048, 4096);
+    half.image().fill(0xff000000u);
+    const SheetRuns thin(half, 64, 1);
+    EXPECT_NE(thin.cell(31, 4095), nullptr) << "an empty wide cell draws fastest by its runs";
+    EXPECT_LE(thin.memoryBytes() + half.image().sizeInBytes(), pictureBudgetBytes);
+    const SheetRuns twoFrames(half, 64, 1, SheetRuns::Keep::WhenFaster, 2);
+    EXPECT_EQ(twoFrames.columns(), 2);
+    EXPECT_NE(twoFrames.cell(1, 4095), nullptr);
+    EXPECT_EQ(twoFrames.cell(2, 0), nullptr) << "a column the fight never draws";
+    EXPECT_LT(twoFrames.memoryBytes() * 8, thin.memoryBytes());
 }
 
 // The runs carry their own copy of the cell's pixels, made when the sheet is read, and take no

@@ -1,0 +1,99 @@
+// A failed allocation in a handler, or in the reading ahead of an opponent, ends the game with
+// run-time error 7 and the report, never silently. This program's operator new fails on demand.
+#include "game_fixture.h"
+#include "windows/event_guard.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Allocations of at least this many bytes fail while it is not 0.
+std::atomic<std::size_t> failFrom{0};
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    const std::size_t limit = failFrom.load();
+    if (limit != 0 && size >= limit)
+        throw std::bad_alloc();
+    if (void* block = std::malloc(size == 0 ? 1 : size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+
+namespace dustmire {
+namespace {
+
+using testing::GameTest;
+
+// Allocations of `bytes` or more fail for the life of one of these.
+class FailingAllocations {
+public:
+    explicit FailingAllocations(std::size_t bytes) { failFrom = bytes; }
+    ~FailingAllocations() { failFrom = 0; }
+};
+
+class OutOfMemory : public GameTest {};
+
+char* volatile escape = nullptr;
+
+TEST_F(OutOfMemory, AFailedAllocationInAHandlerIsError7WithTheReport) {
+    ::testing::internal::CaptureStderr();
+    guarded([] {
+        FailingAllocations failing(1024);
+        std::vector<char> buffer(4096);
+        buffer[0] = 1;
+        escape = buffer.data(); // kept, so that the allocation is not left out
+    });
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fatalExits, std::vector<int>{1});
+    EXPECT_EQ(written, "dustmire: Run-time error 7: Out of memory\n");
+    // The game is over: no handler runs after the report.
+    bool ran = false;
+    guarded([&] { ran = true; });
+    EXPECT_FALSE(ran);
+}
+
+// A sheet whose wide cells keep their runs: finding them allocates some megabytes, which fails
+// on the reading thread; the fight window's load delivers the error, naming the sheet.
+TEST_F(OutOfMemory, AFailedAllocationWhileReadingTheOpponentIsError7NamingTheSheet) {
+    QImage sheet(512, 8192, QImage::Format_RGB32);
+    sheet.fill(Qt::black);
+    QPainter painter(&sheet);
+    for (int y = 0; y < 8192; y += 128)
+        for (int x = 0; x < 512; x += 128)
+            painter.fillRect(x + 34, y + 4, 60, 120, QColor(200, 40, 40));
+    painter.end();
+    ASSERT_TRUE(sheet.save(folder.path() + QStringLiteral("/big.png")));
+    folder.write(QStringLiteral("alien1.txt"),
+                 "Width    =128\r\nHeight   =128\r\nSpeed    =20\r\nFrames   =4\r\n"
+                 "Health   =150\r\nPicture  =big.png\r\n");
+    ::testing::internal::CaptureStderr();
+    {
+        FailingAllocations failing(2 * 1024 * 1024);
+        guarded([this] { openFight(); });
+    }
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fatalExits, std::vector<int>{1});
+    EXPECT_NE(written.find("Run-time error 7: Out of memory: big.png"), std::string::npos)
+        << written;
+}
+
+} // namespace
+} // namespace dustmire
