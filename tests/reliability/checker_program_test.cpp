@@ -39,7 +39,8 @@ TEST(CheckerProgram, VersionIsItsNameAndNumber) {
     EXPECT_EQ(run.err.toStdString(), "");
 }
 
-// A pack whose sheet is an SVG picture with text, which Qt draws with its fonts.
+// A pack whose sheet is an SVG picture with text: the gate refuses it by its content, before any
+// decoder (or font) is asked.
 void writeSvgTextPack(const QString& folder) {
     const auto write = [&](const char* name, const QByteArray& bytes) {
         QFile file(folder + QLatin1Char('/') + QLatin1String(name));
@@ -69,7 +70,7 @@ TEST(CheckerProgram, SaysNothingUnaskedOnTheErrorStream) {
     } cases[] = {
         {qEnvironmentVariable("DUSTMIRE_SOURCE_DIR") + QStringLiteral("/data"), 0, "sound"},
         {empty.path(), 1, "Vop_main.ini"},
-        {lettered.path(), 0, "sound"},
+        {lettered.path(), 1, "this is an SVG picture"},
     };
     for (const auto& c : cases) {
         const CheckerRun run = runChecker({c.folder});
