@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
         std::printf("dustmire-check %s\n", DUSTMIRE_VERSION);
         return 0;
     }
-    // The checker never opens a window, but it needs a GUI application: picture plugins draw
-    // with fonts (an SVG sheet's text), which Qt has only there. The offscreen platform is enough.
+    // The checker never opens a window; Qt's picture decoders run in a GUI application, for
+    // which the offscreen platform is enough.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     g_qtMessages = qInstallMessageHandler(withoutSessionWarning);
     QGuiApplication app(argc, argv);
