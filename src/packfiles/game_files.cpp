@@ -191,6 +191,19 @@ GameFilePath resolveGameFile(const QString& name) {
     return found;
 }
 
+std::optional<FileStamp> gameFileStamp(const QString& name) {
+    try {
+        const GameFilePath found = resolveGameFile(name);
+        struct stat info {};
+        if (::stat(found.native.constData(), &info) != 0)
+            return std::nullopt;
+        return FileStamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                         qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec)};
+    } catch (const RunTimeError&) {
+        return std::nullopt;
+    }
+}
+
 std::unique_ptr<QFile> openGameFile(const QString& name) {
     return openGameFile(resolveGameFile(name));
 }

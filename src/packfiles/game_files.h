@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace dustmire {
@@ -38,6 +39,22 @@ GameFilePath resolveGameFile(const QString& name);
 // pipe or a device: it is opened without waiting and must prove an ordinary file. Throws 53.
 std::unique_ptr<QFile> openGameFile(const QString& name);
 std::unique_ptr<QFile> openGameFile(const GameFilePath& found);
+
+// What tells a file's contents apart without reading them: while the device, inode, size and
+// modification time (to the nanosecond) stay the same, the file has been neither replaced nor
+// written.
+struct FileStamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file a data file names, found as resolveGameFile finds it; none when it
+// finds none.
+std::optional<FileStamp> gameFileStamp(const QString& name);
 
 // An entry of a folder whose name matches a name the data gave.
 struct MatchingEntry {
