@@ -226,10 +226,16 @@ void Checker::checkOpponent(int record, const QString& dataFile) {
         }
         if (item != 5 && *targets[item - 1] <= 0) {
             valid[item - 1] = false;
+            // The game's own words for a Speed the walk's timer refuses.
+            const QString refused = item == 3 ? refusedSpeed(data.speed) : QString();
             add(dataFile, line, where,
-                QStringLiteral("the %1 is %2")
-                    .arg(QLatin1String(names[item - 1]))
-                    .arg(*targets[item - 1]),
+                !refused.isEmpty()
+                    ? QStringLiteral("%1 stops the game at the fight's start (error 380: "
+                                     "Invalid property value)")
+                          .arg(refused)
+                    : QStringLiteral("the %1 is %2")
+                          .arg(QLatin1String(names[item - 1]))
+                          .arg(*targets[item - 1]),
                 QStringLiteral("use a number greater than 0"));
         }
     }
