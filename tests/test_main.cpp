@@ -1,9 +1,14 @@
 // Shared main for the test programs: a QApplication on the platform the environment names.
+#include "pixels/picture_budget.h"
+
 #include <QApplication>
+#include <QImageReader>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    // As the game does, before any thread starts.
+    QImageReader::setAllocationLimit(dustmire::pictureBudgetMegabytes);
 #ifdef DUSTMIRE_TEST_SOURCE_DIR
     if (!qEnvironmentVariableIsSet("DUSTMIRE_SOURCE_DIR"))
         qputenv("DUSTMIRE_SOURCE_DIR", DUSTMIRE_TEST_SOURCE_DIR);

@@ -2,6 +2,7 @@
 #include "assets/built_in.h"
 #include "packfiles/data_folder.h"
 #include "packfiles/pack_folder.h"
+#include "pixels/picture_budget.h"
 #include "platform/sound.h"
 #include "runtime/random.h"
 #include "windows/event_guard.h"
@@ -13,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QIcon>
+#include <QImageReader>
 #include <QListWidget>
 #include <QPixmap>
 #include <QTimer>
@@ -66,6 +68,9 @@ QByteArray systemBytes(const std::vector<QByteArray>& given, const QString& argu
 } // namespace
 
 int main(int argc, char** argv) {
+    // Qt's guard against huge pictures, behind the game's own picture budget. Set once, before
+    // any thread starts: the pictures are read on worker threads, which only read it.
+    QImageReader::setAllocationLimit(dustmire::pictureBudgetMegabytes);
     QCoreApplication::setApplicationName(QStringLiteral("dustmire"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DUSTMIRE_VERSION));
     answerHelpOrVersion(argc, argv);

@@ -79,7 +79,6 @@ Surface loadPicture(const QString& path) {
     const qint64 fileSize = file->size();
     // Qt's own guard counts the decoder's pixels alone; the budget below counts them too, so
     // the guard only catches a decoder that allocates more than its header said.
-    limitPictureMemory();
     const auto reader = openReader(*file, path);
     if (!reader->canRead())
         refuse(path, QStringLiteral("not a picture the game can read"));
