@@ -27,7 +27,9 @@ struct GameFilePath {
 // Finds the file a data file names: relative to the current directory, a backslash is a folder
 // separator, '.' and '..' are taken off the path before any folder is looked at (as the
 // original platform does), and where no entry has the exact name a single one differing only
-// in letter case is taken; each folder is listed at most once. A name on disk that is no UTF-8
+// in letter case is taken; where none has the name in any case, the name as the original
+// platform reads it (platformName: trailing dots and spaces off) is looked for the same way.
+// Each folder is listed at most once. A name on disk that is no UTF-8
 // is compared as decoded from code page 1251, else from 866 (file_names.h): the same letters
 // first, then another case. Throws RunTimeError 53 naming the file when there is none, when
 // several match equally well (the detail lists them), when the path is too long, or when what
@@ -68,5 +70,16 @@ struct MatchingEntry {
 // one), of any kind (files, folders, pipes, links to nothing), whose names equal `name` in
 // letters, or but for letter case.
 std::vector<MatchingEntry> entriesNamedLike(const QByteArray& folder, const QString& name);
+
+// The same for `name`, or where no entry matches it, for `trimmed` (when not empty), in one
+// listing of the folder.
+std::vector<MatchingEntry> entriesNamedLike(const QByteArray& folder, const QString& name,
+                                            const QString& trimmed);
+
+// A part of a path as the data's platform opens it: all trailing dots and spaces off the last
+// part (the file's own name), a single trailing dot off any other (a folder's); "rat.bmp. "
+// opens "rat.bmp" and "mon.\rat.bmp" "mon\rat.bmp". Empty when nothing that names an entry
+// is left.
+QString platformName(const QString& part, bool last);
 
 } // namespace dustmire
