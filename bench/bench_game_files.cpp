@@ -89,6 +89,7 @@ const Lookup lookups[] = {
     {"GameFilesExactName", QStringLiteral("f50000.txt")},
     {"GameFilesOtherLetterCase", QStringLiteral("F50000.TXT")},
     {"GameFilesMissing", QStringLiteral("ghost.txt")},
+    {"GameFilesTrailingDotAndSpace", QStringLiteral("F50000.TXT. ")},
     {"GameFilesInAndOut127Times", inAndOut(127, QStringLiteral("F50000.TXT"))},
     {"GameFilesInAndOut550Times", inAndOut(550, QStringLiteral("F50000.TXT"))},
 };

@@ -32,8 +32,10 @@ require_tools() {
     done
 }
 
-# Runs "$@" until it succeeds, for at most $limit seconds (default 10); fails otherwise.
-limit=10
+# Runs "$@" until it succeeds, for at most $limit seconds (default 30); fails otherwise. The limit
+# only ends a wait that will never succeed: a machine busy with other builds or a package install
+# (whose triggers rebuild the font and desktop caches) may take many seconds to start a program.
+limit=30
 wait_until() {
     local deadline=$((SECONDS + limit))
     until "$@"; do
@@ -145,7 +147,8 @@ first_paint() {
         QT_MESSAGE_PATTERN='%{time HH:mm:ss.zzz} %{message}' exec "$1") 2>"$log" &
     pid=$!
     line=
-    for _ in $(seq 1000); do
+    local deadline=$((SECONDS + limit))
+    while ((SECONDS < deadline)); do
         line=$(grep -m1 'creating shared memory' "$log" || true)
         [[ -n $line ]] && break
         sleep 0.005

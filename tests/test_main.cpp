@@ -1,9 +1,13 @@
 // Shared main for the test programs: a QApplication on the platform the environment names.
+#include "packfiles/pictures.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    // As the game does, before any thread starts.
+    dustmire::limitPictureMemory();
 #ifdef DUSTMIRE_TEST_SOURCE_DIR
     if (!qEnvironmentVariableIsSet("DUSTMIRE_SOURCE_DIR"))
         qputenv("DUSTMIRE_SOURCE_DIR", DUSTMIRE_TEST_SOURCE_DIR);

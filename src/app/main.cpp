@@ -2,6 +2,7 @@
 #include "assets/built_in.h"
 #include "packfiles/data_folder.h"
 #include "packfiles/pack_folder.h"
+#include "packfiles/pictures.h"
 #include "platform/sound.h"
 #include "runtime/game_rules.h"
 #include "runtime/random.h"
@@ -68,6 +69,9 @@ QByteArray systemBytes(const std::vector<QByteArray>& given, const QString& argu
 } // namespace
 
 int main(int argc, char** argv) {
+    // Qt's guard against huge pictures, behind the game's own picture budget. Set once, before
+    // any thread starts: the pictures are read on worker threads, which only read it.
+    dustmire::limitPictureMemory();
     QCoreApplication::setApplicationName(QStringLiteral("dustmire"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DUSTMIRE_VERSION));
     answerHelpOrVersion(argc, argv);

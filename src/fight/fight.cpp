@@ -228,7 +228,7 @@ void Fight::start() {
     m_state.hitTick = 0;
     m_state.alienY = alienStartY;
     m_state.alienX = alienStartX;
-    m_state.tmrAlien = m_game.alienSpeed;
+    m_state.tmrAlien = walkInterval();
     SaveAlienBack();
     m_controls.lblHealthVisible = true;
 }

@@ -144,6 +144,8 @@ private:
     void start();
     void aim(float x, float y);
     void walkTick();
+    // The walk timer's interval from Speed, as the start and the end of a knock-back set it.
+    int16 walkInterval() const;
     void animateMyTick();
     void knockBackTick();
     void pressKey(int16 keyCode);

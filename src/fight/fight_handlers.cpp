@@ -60,8 +60,11 @@ void Fight::nameValues(RunTimeError& error, std::initializer_list<OpponentValue>
 }
 
 void Fight::nameOverflow(RunTimeError& error, const char* what) const {
-    // Only an overflow of the fight's own arithmetic: the readers' errors name their file.
-    if (error.number() != ErrorNumber::Overflow || !error.place().file.isEmpty())
+    // Only an overflow of the fight's own arithmetic, or a value a timer refuses: the readers'
+    // errors name their file.
+    const bool named =
+        error.number() == ErrorNumber::Overflow || error.number() == ErrorNumber::InvalidValue;
+    if (!named || !error.place().file.isEmpty())
         return;
     QString detail = QString::fromUtf8(what);
     if (!m_game.opponentFile.isEmpty()) {

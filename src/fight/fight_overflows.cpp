@@ -93,4 +93,8 @@ std::vector<FightOverflow> fightOverflows(const OpponentData& data) {
     return found;
 }
 
+QString refusedSpeed(int16 speed) {
+    return speed < 0 ? QStringLiteral("Speed %1").arg(speed) : QString();
+}
+
 } // namespace dustmire

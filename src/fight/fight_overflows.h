@@ -21,4 +21,10 @@ struct FightOverflow {
 // there with run-time error 6 naming the same values; the pack checker reports them.
 std::vector<FightOverflow> fightOverflows(const OpponentData& data);
 
+// A Speed the walk's timer refuses at the fight's start, named as the game's report of run-time
+// error 380 (Invalid property value) names it: "Speed -5". The timer takes 0 (it then never
+// fires) or 1 to 65 535 ms; a 16-bit Speed never passes 65 535, so only a negative one is
+// refused. Empty for a Speed the timer takes.
+QString refusedSpeed(int16 speed);
+
 } // namespace dustmire

@@ -1,6 +1,8 @@
 // The fight's three timers: the opponent's walk, the player's firing animation, the knock-back.
 #include "fight/fight.h"
 
+#include "fight/fight_overflows.h"
+
 #include <cmath>
 
 namespace dustmire {
@@ -77,6 +79,16 @@ void Fight::walkTick() {
     }
 }
 
+int16 Fight::walkInterval() const {
+    // The window's timer takes 0 (stopped) or 1 to 65 535 ms and refuses any other interval
+    // with error 380. Speed is 16-bit, so it never passes 65 535: only a negative one is refused,
+    // which would otherwise leave the opponent standing and the weapons locked, with no word.
+    const QString refused = refusedSpeed(m_game.alienSpeed);
+    if (!refused.isEmpty())
+        throw RunTimeError(ErrorNumber::InvalidValue, {}, refused);
+    return m_game.alienSpeed;
+}
+
 void Fight::knockBackTick() {
     FightState& s = m_state;
     RestoreAlienBack();
@@ -94,7 +106,7 @@ void Fight::knockBackTick() {
 
     s.hitTick = add16(s.hitTick, 1);
     if (s.hitTick == knockTicks) {
-        s.tmrAlien = m_game.alienSpeed;
+        s.tmrAlien = walkInterval();
         s.tmrPopadan = 0;
         s.hitTick = 0;
     }

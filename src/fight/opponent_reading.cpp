@@ -14,6 +14,10 @@ namespace dustmire {
 
 namespace {
 
+std::optional<FileStamp> sheetStamp(const QString& picturePath) {
+    return picturePath.isEmpty() ? std::nullopt : gameFileStamp(picturePath);
+}
+
 // Runs one step of the reading; a failed allocation in it is run-time error 7 naming the file it
 // was reading, delivered where the reading's other errors are.
 template <class Step> void namingFailedAllocation(const QString& file, Step&& step) {
@@ -27,9 +31,13 @@ template <class Step> void namingFailedAllocation(const QString& file, Step&& st
 
 } // namespace
 
-ReadOpponent readOpponent(const QString& opponentFile) {
+ReadOpponent readOpponent(const QString& opponentFile, OpponentStamps* stamps) {
     ReadOpponent read;
+    if (stamps)
+        stamps->dataFile = gameFileStamp(opponentFile);
     namingFailedAllocation(opponentFile, [&] { read.data = readOpponentFile(opponentFile); });
+    if (stamps)
+        stamps->sheet = sheetStamp(read.data.picturePath);
     namingFailedAllocation(read.data.picturePath, [&] {
         read.sheet = loadPicture(read.data.picturePath);
         read.runs = SheetRuns(read.sheet, read.data.width, read.data.height,
@@ -39,20 +47,32 @@ ReadOpponent readOpponent(const QString& opponentFile) {
 }
 
 OpponentReading OpponentReading::start(const QString& opponentFile) {
-    limitPictureMemory();
+    return start(opponentFile, false);
+}
+
+OpponentReading OpponentReading::startAhead(const QString& opponentFile) {
+    return start(opponentFile, true);
+}
+
+OpponentReading OpponentReading::start(const QString& opponentFile, bool ahead) {
     auto promise = std::make_shared<std::promise<ReadOpponent>>();
     OpponentReading reading;
     reading.m_file = opponentFile;
+    reading.m_ahead = ahead;
     reading.m_result = promise->get_future();
     reading.m_finished = std::make_shared<std::atomic<bool>>(false);
-    QThreadPool::globalInstance()->start([promise, opponentFile, finished = reading.m_finished] {
-        try {
-            promise->set_value(readOpponent(opponentFile));
-        } catch (...) {
-            promise->set_exception(std::current_exception());
-        }
-        finished->store(true);
-    });
+    QThreadPool::globalInstance()->start(
+        [promise, opponentFile, ahead, finished = reading.m_finished] {
+            try {
+                OpponentStamps stamps;
+                ReadOpponent read = readOpponent(opponentFile, ahead ? &stamps : nullptr);
+                read.stamps = stamps;
+                promise->set_value(std::move(read));
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+            finished->store(true);
+        });
     return reading;
 }
 
@@ -61,7 +81,20 @@ bool OpponentReading::isRunning() const {
 }
 
 ReadOpponent OpponentReading::take() {
-    return m_result.get();
+    if (!m_ahead)
+        return m_result.get();
+    // Read before the choice: a failure is never served (the file may have been fixed since),
+    // and a good reading only while its files are still the ones it read.
+    ReadOpponent read;
+    try {
+        read = m_result.get();
+    } catch (...) {
+        return readOpponent(m_file);
+    }
+    const OpponentStamps now{gameFileStamp(m_file), sheetStamp(read.data.picturePath)};
+    if (now != read.stamps)
+        return readOpponent(m_file);
+    return read;
 }
 
 } // namespace dustmire

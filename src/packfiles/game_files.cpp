@@ -12,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,23 +102,54 @@ QString listed(const std::vector<MatchingEntry>& entries) {
 } // namespace
 
 std::vector<MatchingEntry> entriesNamedLike(const QByteArray& folder, const QString& name) {
-    std::vector<MatchingEntry> matches;
+    return entriesNamedLike(folder, name, QString());
+}
+
+std::vector<MatchingEntry> entriesNamedLike(const QByteArray& folder, const QString& name,
+                                            const QString& trimmed) {
+    std::vector<MatchingEntry> named;
+    std::vector<MatchingEntry> trimmedNamed;
     DIR* dir = ::opendir(systemPath(folder));
     if (!dir)
-        return matches;
+        return named;
     const NameMatcher matcher(name);
+    const std::optional<NameMatcher> trimmedMatcher =
+        trimmed.isEmpty() ? std::nullopt : std::optional<NameMatcher>(trimmed);
+    const auto keep = [](std::vector<MatchingEntry>& into, const char* entryName, NameMatch match) {
+        into.push_back({QByteArray(entryName), std::move(match.decoded),
+                        match.kind == NameMatch::Exact, match.codePage});
+    };
     while (const dirent* entry = ::readdir(dir)) {
         const char* entryName = entry->d_name;
         if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0)
             continue;
         NameMatch match = matcher.match(entryName);
         if (match.kind != NameMatch::None) {
-            matches.push_back({QByteArray(entryName), std::move(match.decoded),
-                               match.kind == NameMatch::Exact, match.codePage});
+            keep(named, entryName, std::move(match));
+        } else if (trimmedMatcher) {
+            match = trimmedMatcher->match(entryName);
+            if (match.kind != NameMatch::None)
+                keep(trimmedNamed, entryName, std::move(match));
         }
     }
     ::closedir(dir);
-    return matches;
+    // The name as given comes before the name trimmed.
+    return named.empty() ? trimmedNamed : named;
+}
+
+QString platformName(const QString& part, bool last) {
+    qsizetype end = part.size();
+    if (last) {
+        while (end > 0 && (part[end - 1] == QLatin1Char('.') || part[end - 1] == QLatin1Char(' ')))
+            --end;
+    } else if (end > 0 && part[end - 1] == QLatin1Char('.')) {
+        --end;
+    }
+    const QString name = part.left(end);
+    // Nothing left, or only a folder's own name for itself or its parent: no entry is meant.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    return name;
 }
 
 GameFilePath resolveGameFile(const QString& name) {
@@ -164,13 +196,18 @@ GameFilePath resolveGameFile(const QString& name) {
     }
 
     // One folder name at a time; each step goes one folder deeper, so no folder is listed twice.
-    for (const QString& part : plain) {
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const QString& part = plain[i];
         const QByteArray exact = joined(found.native, part.toUtf8());
         QString shown = part;
         if (entryExists(exact)) {
             found.native = exact;
         } else {
-            std::vector<MatchingEntry> entries = entriesNamedLike(found.native, part);
+            // Where no entry has the name as given, the name as the data's platform would have
+            // opened it: packs written there carry trailing dots and spaces nobody saw.
+            const QString trimmed = platformName(part, i == plain.size() - 1);
+            std::vector<MatchingEntry> entries =
+                entriesNamedLike(found.native, part, trimmed == part ? QString() : trimmed);
             // The same letters come before another letter case.
             if (std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.exact; }))
                 std::erase_if(entries, [](const auto& e) { return !e.exact; });
@@ -189,6 +226,19 @@ GameFilePath resolveGameFile(const QString& name) {
     if (!why.isEmpty())
         notFound(name, why);
     return found;
+}
+
+std::optional<FileStamp> gameFileStamp(const QString& name) {
+    try {
+        const GameFilePath found = resolveGameFile(name);
+        struct stat info {};
+        if (::stat(found.native.constData(), &info) != 0)
+            return std::nullopt;
+        return FileStamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                         qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec)};
+    } catch (const RunTimeError&) {
+        return std::nullopt;
+    }
 }
 
 std::unique_ptr<QFile> openGameFile(const QString& name) {

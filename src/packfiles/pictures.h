@@ -19,7 +19,8 @@ namespace dustmire {
 Surface loadPicture(const QString& path);
 
 // Sets Qt's own guard against huge pictures, behind loadPicture's size check (it applies to the
-// picture in the decoder's format, which may take fewer bytes than the surface will).
+// picture in the decoder's format, which may take fewer bytes than the surface will). Call it
+// once at the start of a program, before any thread that loads pictures starts.
 void limitPictureMemory();
 
 } // namespace dustmire

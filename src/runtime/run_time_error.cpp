@@ -21,6 +21,8 @@ QString errorMessage(ErrorNumber number) {
         return QStringLiteral("File not found");
     case ErrorNumber::PastEndOfFile:
         return QStringLiteral("Input past end of file");
+    case ErrorNumber::InvalidValue:
+        return QStringLiteral("Invalid property value");
     case ErrorNumber::InvalidPicture:
         return QStringLiteral("Invalid picture");
     }

@@ -16,6 +16,7 @@ enum class ErrorNumber : int {
     TypeMismatch = 13,    // "Type mismatch"
     FileNotFound = 53,    // "File not found"
     PastEndOfFile = 62,   // "Input past end of file"
+    InvalidValue = 380,   // "Invalid property value"
     InvalidPicture = 481, // "Invalid picture"
 };
 

@@ -69,7 +69,7 @@ void Forms::showFight(const QString& title) {
 void Forms::readAhead(const QString& opponentFile) {
     if (m_readAhead.isFor(opponentFile) || m_readAhead.isRunning())
         return;
-    m_readAhead = OpponentReading::start(opponentFile);
+    m_readAhead = OpponentReading::startAhead(opponentFile);
 }
 
 OpponentReading Forms::takeReadAhead() {

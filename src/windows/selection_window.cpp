@@ -13,6 +13,7 @@
 #include "windows/window_host.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTimer>
@@ -64,6 +65,8 @@ SelectionWindow::SelectionWindow(WindowHost& forms) : m_forms(forms) {
             [this] { guarded([this] { lstMonstr_Click(); }); });
     // As in any list box, only the left button picks a row.
     m_lstMonstr->viewport()->installEventFilter(this);
+    // The first navigation key picks the row the list's caret rests on (see firstKey).
+    m_lstMonstr->installEventFilter(this);
     // The pointer resting on a row starts reading that opponent, so that a click finds it read.
     m_lstMonstr->viewport()->setMouseTracking(true);
 
@@ -78,6 +81,8 @@ SelectionWindow::~SelectionWindow() {
 }
 
 bool SelectionWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_lstMonstr && event->type() == QEvent::KeyPress)
+        return firstKey(static_cast<QKeyEvent*>(event)->key());
     if (watched != m_lstMonstr->viewport())
         return false;
     if (event->type() == QEvent::MouseButtonPress && tracing()) {
@@ -99,6 +104,32 @@ bool SelectionWindow::eventFilter(QObject* watched, QEvent* event) {
     default:
         return false;
     }
+}
+
+bool SelectionWindow::firstKey(int key) {
+    // A list box of the game's platform keeps its caret on the first row while no row is
+    // selected, and any navigation key first selects the caret row, whichever way it points.
+    // Qt's list would move from there (Down picks row 1, End the last row) or do nothing (Up,
+    // Home); the first selection is the choice, so it has to be the row the player sees marked.
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+        break;
+    default:
+        return false;
+    }
+    if (!m_lstMonstr->selectedItems().isEmpty() || m_lstMonstr->count() == 0)
+        return false;
+    // Selecting the row is the list's change of selection, which chooses the opponent.
+    m_lstMonstr->setCurrentRow(0);
+    return true;
 }
 
 void SelectionWindow::readAheadAt(QPoint position) {

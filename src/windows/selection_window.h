@@ -37,6 +37,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A key pressed in the list while no row is selected: a navigation key selects the first
+    // row (and so chooses it). Returns whether the key was taken.
+    bool firstKey(int key);
     // Starts reading the opponent of the row at that place of the list, if there is one.
     void readAheadAt(QPoint position);
     // Gets the fight window's pictures and fonts ready, the first time the pointer moves over

@@ -30,9 +30,19 @@ fi
 update-mime-database "$share/mime" >/dev/null 2>&1 || fail "update-mime-database refused the type"
 update-desktop-database "$share/applications" || fail "update-desktop-database failed"
 
-# A desktop with only this install and the system's own types and applications.
+# A desktop with only this install and the system's own types, in databases of this test's own:
+# a package install on the machine rebuilds the system's MIME and desktop databases under any
+# program that reads them. The types come from their source, which a package install replaces
+# whole; the compiled settings schemas are copied, for the GLib tools that look for them.
+system=$work/system
+mkdir -p "$system/mime/packages" "$system/glib-2.0/schemas"
+cp /usr/share/mime/packages/freedesktop.org.xml "$system/mime/packages/"
+update-mime-database "$system/mime" >/dev/null 2>&1 || fail "update-mime-database refused the system's types"
+if [[ -f /usr/share/glib-2.0/schemas/gschemas.compiled ]]; then
+    cp /usr/share/glib-2.0/schemas/gschemas.compiled "$system/glib-2.0/schemas/"
+fi
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
-export XDG_DATA_DIRS=$share:/usr/share XDG_CONFIG_DIRS=$work/etc-xdg
+export XDG_DATA_DIRS=$share:$system XDG_CONFIG_DIRS=$work/etc-xdg
 export PATH=$root/usr/games:$PATH
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CONFIG_DIRS"
 

@@ -78,23 +78,24 @@ echo "arena pixels changed: $changed"
 [[ ${changed%% *} =~ ^[0-9.e+]+$ ]] || fail "cannot compare screenshots: $changed"
 awk -v n="${changed%% *}" 'BEGIN { exit !(n > 500) }' || fail "the arena did not change"
 
-# The shot sound (and nothing else) has been played: the sink heard something loud.
-sleep 0.5
+# The shot sound (and nothing else) has been played: the sink hears something loud, however
+# long a busy machine takes to bring the samples through the server.
+loudest() {
+    od -An -v -td2 -w2 "$work/sound.raw" |
+        awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }'
+}
+heard() { (($(loudest) > 1000)); }
+wait_until heard || true
 kill "$parec_pid"
 wait "$parec_pid" 2>/dev/null || true
-loudest=$(od -An -v -td2 -w2 "$work/sound.raw" |
-    awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }')
-echo "recorded $(stat -c %s "$work/sound.raw") bytes, loudest sample $loudest"
-((loudest > 1000)) || fail "no sound reached the sink"
+echo "recorded $(stat -c %s "$work/sound.raw") bytes, loudest sample $(loudest)"
+heard || fail "no sound reached the sink"
 
 # The close picture ends the game at once with status 0.
 click_at $((fx + 704)) $((fy + 20))
 status=0
-for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not end after the close picture"
+ended() { ! kill -0 "$game_pid" 2>/dev/null; }
+wait_until ended || fail "the game did not end after the close picture"
 wait "$game_pid" || status=$?
 [[ $status -eq 0 ]] || fail "the game ended with status $status: $(cat "$work/game.log")"
 

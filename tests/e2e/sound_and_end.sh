@@ -50,28 +50,37 @@ fight_to_death() {
     click_at $((fx + 632)) $((fy + 514)) # СТАРТ
     read -r mx my < <(window_at 274x366) || fail "no death message"
 }
-# Clicks "End" and prints the milliseconds until the game has exited; with "look", also notes
-# how many of its windows show 100 ms after the click.
-end_and_time() {
-    local start
-    xdotool mousemove $((mx + 138)) $((my + 334))
+# Clicks at $1 $2 and prints the milliseconds until the game has exited (at most 30 s); with
+# "look" as $3, notes in $work/hidden_before_exit whether all its windows were hidden while it
+# still ran.
+click_and_time() {
+    local start hidden=no
+    xdotool mousemove "$1" "$2"
     start=$(epoch_ms)
     xdotool click 1
-    if [[ ${1:-} == look ]]; then
-        sleep 0.1
-        visible_windows >"$work/windows_after_end"
-    fi
-    for _ in $(seq 600); do
-        kill -0 "$game_pid" 2>/dev/null || break
+    while kill -0 "$game_pid" 2>/dev/null && (($(epoch_ms) - start < 30000)); do
+        if [[ ${3:-} == look && $hidden == no ]] && (($(visible_windows) == 0)) &&
+            kill -0 "$game_pid" 2>/dev/null; then
+            hidden=yes
+        fi
         sleep 0.005
     done
-    local elapsed=$(($(epoch_ms) - start))
-    echo "$elapsed"
+    echo "$hidden" >"$work/hidden_before_exit"
+    echo $(($(epoch_ms) - start))
+}
+# Clicks "End" in the death message and times the end as above.
+end_and_time() { click_and_time $((mx + 138)) $((my + 334)) "${1:-}"; }
+# The floor of every end: the game started afresh and ended at once by its close picture, with
+# nothing to wait for, timed the same way on the machine as busy as it is now.
+end_floor() {
+    start_game_to_death
+    click_and_time $((sx + 386)) $((sy + 22))
+    check_ended
 }
 # The game has ended, with status 0.
 check_ended() {
     local status=0
-    kill -0 "$game_pid" 2>/dev/null && fail "the game still runs 3 s after End"
+    kill -0 "$game_pid" 2>/dev/null && fail "the game still runs 30 s after End"
     wait "$game_pid" || status=$?
     [[ $status -eq 0 ]] || fail "the game ended with status $status: $(cat "$work/game.log")"
 }
@@ -88,20 +97,25 @@ parec -d test_sink.monitor --format=s16le --rate=44100 --channels=1 --latency-ms
 parec_pid=$!
 pids+=($parec_pid)
 fight_to_death
-found=$(audio_libraries "$game_pid" || true)
-grep -q dustmire-sound <<<"$found" && grep -q sndfile <<<"$found" && grep -q SDL2 <<<"$found" ||
-    fail "the fight window's process lacks the sound module: $(echo $found)"
+# The module loads on its own thread while the fight window opens.
+module_loaded() {
+    found=$(audio_libraries "$game_pid" || true)
+    grep -q dustmire-sound <<<"$found" && grep -q sndfile <<<"$found" && grep -q SDL2 <<<"$found"
+}
+wait_until module_loaded || fail "the fight window's process lacks the sound module: $(echo $found)"
 echo "fight window: $(echo $found)"
 
 # --- 3: End with end.wav ------------------------------------------------------------------
 elapsed=$(end_and_time look)
 check_ended
-[[ $(cat "$work/windows_after_end") -eq 0 ]] || fail "windows still showed 100 ms after End"
+[[ $(cat "$work/hidden_before_exit") == yes ]] || fail "the windows showed until the game exited"
 kill "$parec_pid"
 wait "$parec_pid" 2>/dev/null || true
-limit=$((end_ms + 250))
-echo "End with a ${end_ms} ms end.wav: the game exited after ${elapsed} ms (limit ${limit} ms)"
-((elapsed <= limit)) || fail "the game lingered ${elapsed} ms after End"
+floor=$(end_floor)
+allowed=$((floor + end_ms + 250))
+echo "End with a ${end_ms} ms end.wav: the game exited after ${elapsed} ms" \
+    "(allowed ${allowed} ms: an end at once took ${floor} ms)"
+((elapsed <= allowed)) || fail "the game lingered ${elapsed} ms after End"
 ((elapsed >= end_ms - 150)) || fail "the game ended after ${elapsed} ms, before its sound"
 # end.wav was heard: about its length of loud samples after the shots' silence.
 heard_ms=$(od -An -v -td2 -w2 "$work/end.raw" |
@@ -115,6 +129,7 @@ start_game_to_death
 fight_to_death
 elapsed=$(end_and_time)
 check_ended
-echo "End without end.wav: the game exited after ${elapsed} ms"
-((elapsed <= 250)) || fail "the game took ${elapsed} ms to end in silence"
+floor=$(end_floor)
+echo "End without end.wav: the game exited after ${elapsed} ms (an end at once took ${floor} ms)"
+((elapsed <= floor + 250)) || fail "the game took ${elapsed} ms to end in silence"
 echo "the sound module comes with the fight; End ends on time"

@@ -93,5 +93,66 @@ INSTANTIATE_TEST_SUITE_P(
         OverflowCase{"HighestHealth", 4, 4, 1, 32767, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The walk's timer takes its interval from Speed, at the start and again at the end of a
+// knock-back; a negative one is refused there with error 380, named as an overflow is.
+struct SpeedCase {
+    const char* name;
+    int16 speed;
+    const char* report; // expected report, or nullptr when the fight runs on
+};
+
+class WalkInterval : public FightFixture, public ::testing::WithParamInterface<SpeedCase> {};
+
+TEST_P(WalkInterval, ANegativeSpeedIsRefusedAtTheStart) {
+    const SpeedCase& c = GetParam();
+    game.opponentFile = QStringLiteral("rat.txt");
+    OpponentData data = opponentOf({"", 4, 4, 1, 150, nullptr});
+    data.speed = c.speed;
+    fight.setUp(data, Surface(makeOpponentSheet(4, 4, 2, 2)));
+    EXPECT_EQ(refusedSpeed(c.speed).isEmpty(), c.report == nullptr);
+    if (!c.report) {
+        EXPECT_NO_THROW(armAndStart(0));
+        EXPECT_EQ(fight.state().tmrAlien, c.speed);
+        return;
+    }
+    try {
+        armAndStart(0);
+        FAIL() << "the start took Speed " << c.speed;
+    } catch (const RunTimeError& error) {
+        EXPECT_EQ(error.number(), ErrorNumber::InvalidValue);
+        EXPECT_EQ(error.report(), QString::fromUtf8(c.report));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, WalkInterval,
+                         ::testing::Values(SpeedCase{"Zero", 0, nullptr},
+                                           SpeedCase{"One", 1, nullptr},
+                                           SpeedCase{"Highest", 32767, nullptr},
+                                           SpeedCase{"MinusOne", -1,
+                                                     "Run-time error 380: Invalid property value "
+                                                     "(fight start; rat.txt: Speed -1)"},
+                                           SpeedCase{"Lowest", -32768,
+                                                     "Run-time error 380: Invalid property value "
+                                                     "(fight start; rat.txt: Speed -32768)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FightFixture, ANegativeSpeedIsRefusedWhenAKnockBackEnds) {
+    game.opponentFile = QStringLiteral("rat.txt");
+    fight.setUp(opponentOf({"", 4, 4, 1, 150, nullptr}), Surface(makeOpponentSheet(4, 4, 2, 2)));
+    armAndStart(5);
+    random.script({0.0f, 0.0f, 0.0f});
+    press(keySpace);
+    ASSERT_NE(fight.state().tmrPopadan, 0) << "the shot missed";
+    game.alienSpeed = -7;
+    try {
+        for (int tick = 0; tick < 5; ++tick)
+            fight.tmrPopadan_Timer();
+        FAIL() << "the knock-back's end took Speed -7";
+    } catch (const RunTimeError& error) {
+        EXPECT_EQ(error.report(), QStringLiteral("Run-time error 380: Invalid property value "
+                                                 "(opponent's knock-back; rat.txt: Speed -7)"));
+    }
+}
+
 } // namespace
 } // namespace dustmire::test

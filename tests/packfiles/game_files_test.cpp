@@ -74,6 +74,56 @@ TEST(GameFiles, SeveralNamesInAnotherCaseAreError53NamingThem) {
     EXPECT_TRUE(error.detail().contains("RAT.TXT")) << error.detail().toStdString();
 }
 
+// Names as the data's platform reads them: all trailing dots and spaces off the file's name, a
+// single trailing dot off a folder's; the name as given first, then the name so read, each in
+// any letter case.
+TEST(GameFiles, ReadsTrailingDotsAndSpacesAsThePlatformDoes) {
+    const struct {
+        const char* asked;
+        std::vector<const char*> onDisk;
+        const char* found; // the entry found, or nullptr for error 53
+        const char* detail = "";
+    } cases[] = {
+        {"rat.bmp ", {"rat.bmp"}, "rat.bmp"},
+        {"rat.bmp.", {"rat.bmp"}, "rat.bmp"},
+        {"rat.bmp. .. ", {"rat.bmp"}, "rat.bmp"},
+        {"RAT.BMP.", {"rat.bmp"}, "rat.bmp"},
+        {"mon.\\rat.bmp", {"mon/rat.bmp"}, "mon/rat.bmp"},
+        {"MON.\\Rat.Bmp ", {"mon/rat.bmp"}, "mon/rat.bmp"},
+        {"Крыса.bmp.", {"крыса.bmp"}, "крыса.bmp"},
+        // Only one dot comes off a folder's name, and no space.
+        {"mon..\\rat.bmp", {"mon/rat.bmp"}, nullptr},
+        {"mon \\rat.bmp", {"mon/rat.bmp"}, nullptr},
+        // Nothing left of the name, or a name that would step out: nothing is meant.
+        {"mon\\...", {"mon/rat.bmp"}, nullptr},
+        {"mon\\. .", {"mon/rat.bmp"}, nullptr},
+        {"...\\rat.bmp", {"rat.bmp"}, nullptr},
+        // The name as given comes first, in any letter case.
+        {"rat.bmp.", {"rat.bmp.", "rat.bmp"}, "rat.bmp."},
+        {"rat.bmp.", {"RAT.BMP.", "rat.bmp"}, "RAT.BMP."},
+        {"rat.bmp ", {"rat.bmp ", "rat.bmp"}, "rat.bmp "},
+        // Several entries for the name so read: error 53 listing them.
+        {"rat.bmp.", {"Rat.bmp", "RAT.BMP"}, nullptr, "2 names differ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        TempCurrentFolder folder;
+        for (const char* entry : c.onDisk)
+            folder.write(QString::fromUtf8(entry), entry);
+        const QString asked = QString::fromUtf8(c.asked);
+        if (c.found) {
+            EXPECT_EQ(resolveGameFile(asked).readable,
+                      folder.path() + QLatin1Char('/') + QString::fromUtf8(c.found));
+            EXPECT_EQ(readGameFile(asked), QByteArray(c.found));
+        } else {
+            const RunTimeError error = resolveError(asked);
+            EXPECT_EQ(error.number(), ErrorNumber::FileNotFound);
+            EXPECT_TRUE(error.detail().contains(QString::fromUtf8(c.detail)))
+                << error.detail().toStdString();
+        }
+    }
+}
+
 TEST(GameFiles, WhatIsNoOrdinaryFileIsError53NamingIt) {
     TempCurrentFolder folder;
     folder.write("monsters/rat.bmp", "bmp");

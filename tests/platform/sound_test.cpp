@@ -71,14 +71,19 @@ TEST_F(WavPlayerTest, AMissingOrBrokenFileGivesTheSystemSoundAndTheGameGoesOn) {
 }
 
 TEST_F(WavPlayerTest, AGoodFileStartsWithoutBlockingAndWithoutTheSystemSound) {
-    folder.write(QStringLiteral("Pli4.wav"), wavFile(4410));
+    folder.write(QStringLiteral("Pli4.wav"), wavFile(3 * 22050)); // 3 s
+    // The module loads first (as the fight window's load has it do), however long a busy
+    // machine takes; playing must then never wait for the sound: both plays return long before
+    // the first could have played half of itself.
+    player.prepare();
+    player.hasOutput();
     QElapsedTimer clock;
     clock.start();
     player.play(QStringLiteral("Pli4.wav"));
     player.play(QStringLiteral("pli4.WAV")); // found whatever the letter case, replaces the first
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 1500);
     // Without an audio device the sound is silent; either way it ends on its own.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !player.isPlaying(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !player.isPlaying(); }, 30000));
     EXPECT_EQ(beeps, 0);
 }
 
@@ -101,6 +106,17 @@ TEST_F(WavPlayerTest, WithoutASoundServerTheGameIsSilentAndGoesOn) {
     folder.write(QStringLiteral("Pli4.wav"), wavFile(4410));
     const QByteArray server = qgetenv("PULSE_SERVER");
     const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+    // The floor: the same start with SDL's dummy output, which needs no server, timed beside it.
+    qint64 floor = 0;
+    {
+        qputenv("SDL_AUDIODRIVER", "dummy");
+        WavPlayer dummy;
+        QElapsedTimer clock;
+        clock.start();
+        dummy.prepare();
+        dummy.hasOutput();
+        floor = clock.elapsed();
+    }
     qputenv("PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(folder.path()) + "/none");
     qputenv("SDL_AUDIODRIVER", "pulseaudio");
     {
@@ -110,7 +126,8 @@ TEST_F(WavPlayerTest, WithoutASoundServerTheGameIsSilentAndGoesOn) {
         clock.start();
         unheard.prepare();
         unheard.play(QStringLiteral("Pli4.wav"));
-        EXPECT_LT(clock.elapsed(), 3000);
+        // No waiting for a server that is not there: about as quick as an output that needs none.
+        EXPECT_LT(clock.elapsed(), floor + 2000) << "the dummy output took " << floor << " ms";
         EXPECT_FALSE(unheard.hasOutput());
         EXPECT_FALSE(unheard.isPlaying());
         EXPECT_EQ(unheard.lengthMs(), 0);

@@ -431,8 +431,9 @@ TEST_P(BadInputs, StopTheGameWithTheReport) {
     for (const QString& line : result.standardError.split(QLatin1Char('\n')))
         if (line.contains(QStringLiteral("Run-time error")))
             reportLine = line;
-    std::printf("%s: exit %d after %.2f s, peak %ld KB: %s\n", c.name, result.exitStatus,
-                result.seconds, result.peakKilobytes, reportLine.left(300).toUtf8().constData());
+    std::printf("%s: exit %d after %.2f s (%.2f s of processor), peak %ld KB: %s\n", c.name,
+                result.exitStatus, result.seconds, result.cpuSeconds, result.peakKilobytes,
+                reportLine.left(300).toUtf8().constData());
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(result.standardError.contains(QStringLiteral("error %1").arg(c.errorNumber)))
         << result.standardError.toStdString();
@@ -449,8 +450,10 @@ TEST_P(BadInputs, StopTheGameWithTheReport) {
                  result.standardError.contains(QChar(u'\x1b')))
         << result.standardError.toStdString();
 #ifndef DUSTMIRE_SANITIZED
-    // Sanitizers make the process slower and larger; the limits hold for the shipped build.
-    EXPECT_LT(result.seconds, 2.0);
+    // Sanitizers make the process slower and larger; the limits hold for the shipped build. The
+    // time is the game's own processor time: another build on the machine stretches the clock,
+    // not the work; a game held by a pipe or a device is caught by the limit above.
+    EXPECT_LT(result.cpuSeconds, 2.0);
     EXPECT_LT(result.peakKilobytes, 200 * 1024);
 #endif
     if (!c.checkerSays)
@@ -470,7 +473,7 @@ TEST_P(BadInputs, StopTheGameWithTheReport) {
                  checked.standardError.contains(QChar(u'\x1b')))
         << checked.standardError.toStdString();
 #ifndef DUSTMIRE_SANITIZED
-    EXPECT_LT(checked.seconds, 2.0);
+    EXPECT_LT(checked.cpuSeconds, 2.0);
     EXPECT_LT(checked.peakKilobytes, 200 * 1024);
 #endif
 }

@@ -81,6 +81,8 @@ ChildResult runChild(const QString& program, const QStringList& arguments, const
     result.standardError = QString::fromLocal8Bit(errors);
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.peakKilobytes = usage.ru_maxrss;
+    result.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return result;
 }
 

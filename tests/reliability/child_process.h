@@ -10,7 +10,9 @@ struct ChildResult {
     bool finished = false; // false when it had to be killed after the time limit
     int exitStatus = -1;   // the exit status, or -1 when it died by a signal
     QString standardError;
-    double seconds = 0;
+    double seconds = 0;     // on the clock
+    double cpuSeconds = 0;  // its own processor time, user and system: what a busy machine
+                            // hardly changes, unlike the clock
     long peakKilobytes = 0; // the child's own maximum resident set
 };
 

@@ -310,3 +310,16 @@ TEST(PackCheckerProgram, PassesTheBundledPackAndFailsABrokenOne) {
     EXPECT_EQ(broken.exitCode(), 1);
     EXPECT_TRUE(broken.readAllStandardOutput().contains("Vop_main.ini"));
 }
+
+// A negative Speed is reported in the words the game stops with; a Speed of 0 stays a plain
+// warning (the opponent never moves, but the game goes on).
+TEST_F(SoundPack, ANegativeSpeedIsTheGamesError380) {
+    writeText(root, QStringLiteral("alien.txt"),
+              opponentText("40", "50", "-5", "4", "30", "alien.png"));
+    const auto problems = problemsOf(root.path());
+    ASSERT_EQ(problems.size(), 1u) << problems.back().toStdString();
+    EXPECT_TRUE(problems[0].contains(QStringLiteral("alien.txt:3")));
+    EXPECT_TRUE(problems[0].contains(QStringLiteral("Speed -5")));
+    EXPECT_TRUE(problems[0].contains(QStringLiteral("error 380: Invalid property value")))
+        << problems[0].toStdString();
+}

@@ -15,6 +15,7 @@ TEST(RunTimeError, CarriesThePlatformMessageForEachNumber) {
         {ErrorNumber::TypeMismatch, "Type mismatch"},
         {ErrorNumber::FileNotFound, "File not found"},
         {ErrorNumber::PastEndOfFile, "Input past end of file"},
+        {ErrorNumber::InvalidValue, "Invalid property value"},
         {ErrorNumber::InvalidPicture, "Invalid picture"},
     };
     for (const auto& [number, message] : messages)

@@ -7,6 +7,9 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace dustmire::testing {
 namespace {
@@ -99,15 +102,32 @@ TEST_F(MessageWindowTest, EndWithoutASoundEndsAtOnce) {
     EXPECT_EQ(quits, std::vector<int>{0}) << "nothing to wait for";
 }
 
+// How long the event loop takes, on this machine and now, to notice that `ms` have passed: the
+// floor of any wait the game makes through it.
+qint64 eventLoopWait(qint64 ms) {
+    QElapsedTimer clock;
+    clock.start();
+    bool done = false;
+    QTimer::singleShot(ms, [&done] { done = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&done] { return done; }, 30000));
+    return clock.elapsed();
+}
+
 TEST_F(MessageWindowTest, EndWaitsNoLongerThanTheSoundsLengthAndALittle) {
     sound.length = 100; // a sound that claims to play on and on, but is 100 ms long
     showMessage(QStringLiteral("смерть"), QStringLiteral("End"));
+    const qint64 allowed = 100 + Forms::endSoundSlackMs;
+    const qint64 floorBefore = eventLoopWait(allowed);
     QElapsedTimer clock;
     clock.start();
     clickButton();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !quits.empty(); }, 3000));
-    EXPECT_GE(clock.elapsed(), 100);
-    EXPECT_LT(clock.elapsed(), 100 + Forms::endSoundSlackMs + 100);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !quits.empty(); }, 30000));
+    const qint64 elapsed = clock.elapsed();
+    // Against a plain wait of the same length measured beside it, so that a busy machine, which
+    // makes both late, fails neither.
+    const qint64 floor = std::max(floorBefore, eventLoopWait(allowed));
+    EXPECT_GE(elapsed, 100);
+    EXPECT_LT(elapsed, floor + 100) << "a plain wait of " << allowed << " ms took " << floor;
 }
 
 TEST_F(MessageWindowTest, AMessageWhileOneIsOpenKeepsTheTextAndTakesTheNewButton) {

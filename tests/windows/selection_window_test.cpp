@@ -5,8 +5,11 @@
 #include "windows/fight_window.h"
 #include "windows/selection_window.h"
 
+#include <QFile>
+#include <QImage>
 #include <QListWidget>
 #include <QTest>
+#include <QThreadPool>
 
 namespace dustmire::testing {
 namespace {
@@ -81,6 +84,62 @@ TEST_F(SelectionWindowTest, ThePointerOnARowReadsItsOpponentAheadOfTheClick) {
         << "the fight window has taken the reading";
 }
 
+// A data file saved between the hover and the click: the click reads it again.
+TEST_F(SelectionWindowTest, ADataFileChangedAfterTheReadingAheadIsReadAgain) {
+    QListWidget* list = openSelection().lstMonstr();
+    QTest::mouseMove(list->viewport(), rowCentre(list, 1));
+    QThreadPool::globalInstance()->waitForDone();
+    folder.write(QStringLiteral("monstr2.txt"),
+                 QByteArrayLiteral("Width    =48\r\nHeight   =60\r\nSpeed    =45\r\n"
+                                   "Frames   =3\r\nHealth   =120\r\nPicture  =monstr.bmp\r\n"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 1));
+    ASSERT_TRUE(forms.isFightLoaded());
+    EXPECT_EQ(forms.game().alienSpeed, 45);
+    EXPECT_EQ(forms.frmFight().fight().state().alienMaxHealth, 120);
+}
+
+// A sheet replaced between the hover and the click: the fight gets the new one.
+TEST_F(SelectionWindowTest, ASheetReplacedAfterTheReadingAheadIsReadAgain) {
+    QListWidget* list = openSelection().lstMonstr();
+    QTest::mouseMove(list->viewport(), rowCentre(list, 1));
+    QThreadPool::globalInstance()->waitForDone();
+    QImage green(48 * 3, 60 * 12, QImage::Format_RGB32);
+    green.fill(qRgb(20, 220, 20));
+    ASSERT_TRUE(green.save(folder.path() + QStringLiteral("/monstr.new.bmp")));
+    ASSERT_TRUE(QFile::remove(folder.path() + QStringLiteral("/monstr.bmp")));
+    ASSERT_TRUE(QFile::rename(folder.path() + QStringLiteral("/monstr.new.bmp"),
+                              folder.path() + QStringLiteral("/monstr.bmp")));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 1));
+    ASSERT_TRUE(forms.isFightLoaded());
+    EXPECT_EQ(forms.frmFight().fight().alienSheet().image().pixel(1, 1), qRgb(20, 220, 20));
+}
+
+// A reading that failed (the sheet was missing) is not served once the pack is mended: the
+// click reads again, and the fight plays.
+TEST_F(SelectionWindowTest, AFailedReadingAheadIsReadAgainAtTheClick) {
+    const QString sheet = folder.path() + QStringLiteral("/monstr.bmp");
+    ASSERT_TRUE(QFile::rename(sheet, sheet + QStringLiteral(".away")));
+    QListWidget* list = openSelection().lstMonstr();
+    QTest::mouseMove(list->viewport(), rowCentre(list, 1));
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(QFile::rename(sheet + QStringLiteral(".away"), sheet));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 1));
+    ASSERT_TRUE(forms.isFightLoaded());
+    EXPECT_TRUE(fatalExits.empty());
+    EXPECT_EQ(forms.frmFight().fight().state().alienMaxHealth, 90);
+}
+
+// The other way: a file broken after a good reading ahead stops the game as it is now.
+TEST_F(SelectionWindowTest, ADataFileBrokenAfterTheReadingAheadIsReportedAsItIsNow) {
+    QListWidget* list = openSelection().lstMonstr();
+    QTest::mouseMove(list->viewport(), rowCentre(list, 1));
+    QThreadPool::globalInstance()->waitForDone();
+    folder.remove(QStringLiteral("monstr2.txt"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 1));
+    EXPECT_EQ(fatalExits, std::vector<int>{1});
+    EXPECT_FALSE(forms.isFightLoaded());
+}
+
 TEST_F(SelectionWindowTest, TheRightAndMiddleButtonsPickNoRow) {
     QListWidget* list = openSelection().lstMonstr();
     for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
@@ -95,12 +154,50 @@ TEST_F(SelectionWindowTest, AnArrowKeyInTheListChoosesAsAClickDoes) {
     QListWidget* list = openSelection().lstMonstr();
     QTest::keyClick(list, Qt::Key_Down);
 
-    // The focus put the list's cursor on the first row without selecting it; the arrow moves
-    // it on to the second row and selects that.
+    // The list's caret rests on the first row, unselected; the first arrow selects that row.
     ASSERT_TRUE(forms.isFightLoaded());
-    EXPECT_EQ(forms.game().opponentFile, QStringLiteral("monstr2.txt"));
-    EXPECT_EQ(forms.frmFight().title(), QStringLiteral("Dustmire - ВОП!    Монстр"));
+    EXPECT_EQ(forms.game().opponentFile, QStringLiteral("alien1.txt"));
+    EXPECT_EQ(forms.frmFight().title(), QStringLiteral("Dustmire - ВОП!    Чужой"));
     EXPECT_FALSE(forms.isSelectionLoaded());
+}
+
+// The first navigation key, whichever way it points, selects the caret's row: the first one.
+struct FirstKey {
+    const char* name;
+    Qt::Key key;
+    const char* chosen; // the data file of the row chosen
+};
+
+class FirstKeyTest : public SelectionWindowTest, public ::testing::WithParamInterface<FirstKey> {};
+
+TEST_P(FirstKeyTest, ChoosesTheCaretRow) {
+    QListWidget* list = openSelection().lstMonstr();
+    QTest::keyClick(list, GetParam().key);
+    ASSERT_TRUE(forms.isFightLoaded());
+    EXPECT_EQ(forms.game().opponentFile, QString::fromLatin1(GetParam().chosen));
+    EXPECT_FALSE(forms.isSelectionLoaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FirstKeyTest,
+                         ::testing::Values(FirstKey{"Up", Qt::Key_Up, "alien1.txt"},
+                                           FirstKey{"Down", Qt::Key_Down, "alien1.txt"},
+                                           FirstKey{"Left", Qt::Key_Left, "alien1.txt"},
+                                           FirstKey{"Right", Qt::Key_Right, "alien1.txt"},
+                                           FirstKey{"Home", Qt::Key_Home, "alien1.txt"},
+                                           FirstKey{"End", Qt::Key_End, "alien1.txt"},
+                                           FirstKey{"PageUp", Qt::Key_PageUp, "alien1.txt"},
+                                           FirstKey{"PageDown", Qt::Key_PageDown, "alien1.txt"},
+                                           FirstKey{"Space", Qt::Key_Space, "alien1.txt"}),
+                         [](const ::testing::TestParamInfo<FirstKey>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SelectionWindowTest, OtherKeysChooseNothing) {
+    QListWidget* list = openSelection().lstMonstr();
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_Tab, Qt::Key_F1})
+        QTest::keyClick(list, key);
+    EXPECT_FALSE(forms.isFightLoaded());
+    EXPECT_TRUE(forms.isSelectionLoaded());
 }
 
 TEST_F(SelectionWindowTest, TheClosePictureEndsTheGameWithoutLoadingTheFight) {

@@ -3,6 +3,7 @@
 #include "check/json_report.h"
 #include "check/pack_checker.h"
 #include "check/show_pack.h"
+#include "packfiles/pictures.h"
 #include "runtime/file_names.h"
 #include "runtime/run_time_error.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     g_qtMessages = qInstallMessageHandler(withoutSessionWarning);
     QGuiApplication app(argc, argv);
+    dustmire::limitPictureMemory();
     qInstallMessageHandler(g_qtMessages);
     QStringList args = app.arguments();
     // --json prints the report as one JSON document instead of lines.

@@ -217,6 +217,18 @@ void Checker::checkValues(const CheckedOpponent& opponent, const OpponentScan& s
     const int16 values[] = {data.width, data.height, data.speed, data.frames};
     for (int item = 1; item <= 4; ++item) {
         const auto at = static_cast<std::size_t>(item - 1);
+        // A Speed the walk's timer refuses stops the game when the fight starts, in these words.
+        const QString refused = item == 3 && scan.read[at] ? refusedSpeed(data.speed) : QString();
+        if (!refused.isEmpty()) {
+            const Finding error{
+                ErrorNumber::InvalidValue, {}, dataFile + QStringLiteral(": ") + refused};
+            add(Effect::Stops, error, {dataFile, 0, item, scan.lines[at]},
+                QStringLiteral("%1 stops the game at the fight's start (error 380: Invalid "
+                               "property value)")
+                    .arg(refused),
+                QStringLiteral("use a number greater than 0"));
+            continue;
+        }
         if (scan.read[at] && values[at] <= 0)
             add(Effect::PlaysWrong, std::nullopt, {dataFile, 0, item, scan.lines[at]},
                 QStringLiteral("the %1 is %2").arg(QLatin1String(itemNames[at])).arg(values[at]),

@@ -224,7 +224,6 @@ bool showPack(const QByteArray& folder, const QByteArray& outDir, QStringList& r
                       .arg(escapeControls(readableName(folder)));
         return true;
     }
-    limitPictureMemory();
     const FightPictures arena{assets::builtIn(assets::BuiltIn::Arena),
                               assets::builtIn(assets::BuiltIn::PlayerSheet)};
     try {
