@@ -168,9 +168,11 @@ QString mended(const QByteArray& svg) {
     return out;
 }
 
-// Every url( in the value names something inside the document; nothing is escaped.
+// Every url( in the value names something inside the document; nothing is escaped, and no
+// scheme is named (no value the libraries write holds a colon, so a value with one is dropped
+// whole rather than read as Qt SVG might read it).
 bool onlyLocalReferences(const QString& value) {
-    if (value.contains(QLatin1Char('\\')))
+    if (value.contains(QLatin1Char('\\')) || value.contains(QLatin1Char(':')))
         return false;
     const QString lower = value.toLower();
     for (qsizetype at = lower.indexOf(QLatin1String("url")); at >= 0;

@@ -94,6 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "fill-opacity:u\\72l(/x);behavior:url(x.htc)\"/>"),
              {"clip-path=\"url(#clip-1)\"", "style=\"fill:url(#p)\""},
              {"passwd", "file:", "http://x/", "\\72", "behavior"}},
+        // A value that names a scheme outside any url(, found by fuzzing: dropped whole.
+        Case{"SchemesOutsideUrl",
+             svg("<rect width=\"1\" style=\"fill:g(ul\xff\x60e:ur\xec(file:///etc/passwd);"
+                 "stroke:red\" fill=\"ur(file:/x)\" x=\"file:/y\"/>"),
+             {"style=\"stroke:red\""},
+             {"passwd", "file:"}},
         Case{"ElementsNotDrawnWith",
              svg("<script>alert(1)</script><style>@import url(/etc/passwd);</style>"
                  "<foreignObject><p>x</p></foreignObject><desc>/home/me</desc>"
