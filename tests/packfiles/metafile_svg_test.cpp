@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"passwd", "file:", "http://x/", "\\72", "behavior"}},
         // A value that names a scheme outside any url(, found by fuzzing: dropped whole.
         Case{"SchemesOutsideUrl",
-             svg("<rect width=\"1\" style=\"fill:g(ul\xff\x60e:ur\xec(file:///etc/passwd);"
+             svg("<rect width=\"1\" style=\"fill:g(ul\xff`e:ur\xec(file:///etc/passwd);"
                  "stroke:red\" fill=\"ur(file:/x)\" x=\"file:/y\"/>"),
              {"style=\"stroke:red\""},
              {"passwd", "file:"}},
