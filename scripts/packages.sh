@@ -2,7 +2,7 @@
 GAME_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-image-formats-plugins libqt6svg6 qt6-wayland
-    qt6-svg-dev libwmf-dev libemf2svg-dev libseccomp-dev libpng-dev
+    qt6-svg-dev libwmf-dev libemf2svg-dev libseccomp-dev libpng-dev libdeflate-dev
     libsndfile1-dev libsdl2-dev
     libwebp-dev
     fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue

@@ -1,0 +1,323 @@
+// Unfiltering a PNG's rows and making them a surface's pixels.
+#include "packfiles/png_rows.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define DUSTMIRE_PNG_SSE2 1
+#endif
+
+namespace dustmire {
+
+namespace {
+
+// Zero bytes kept before each unfiltered row (the left neighbour of a row's first pixel) and
+// after it (a pixel of 3 bytes is read and written 4 at a time).
+constexpr size_t lead = 8;
+constexpr size_t tail = 8;
+
+// The seven passes of an interlaced picture: first column and row, and the steps between them.
+constexpr int adam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+quint32 passSize(quint32 size, int first, int step) {
+    return size > quint32(first) ? (size - quint32(first) + quint32(step) - 1) / quint32(step) : 0;
+}
+
+// A pixel of 8-bit samples laid over black, opaque.
+QRgb overBlack(int r, int g, int b, int a) {
+    if (a == 255)
+        return qRgb(r, g, b);
+    return qPremultiply(qRgba(r, g, b, a)) | 0xff000000u;
+}
+
+// 16 bits to 8, rounded as PNG readers scale them.
+int scale16(int high, int low) {
+    return (high + (((low - high + 128) * 65535) >> 24)) & 0xff;
+}
+
+int paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// Undoes one row's filter into `out` (which has `step` bytes of its own row before it, zero at
+// the row's start) from `in`, with the unfiltered row above at `up` (zero for a pass's first).
+template <int step>
+void unfilterRow(int type, const uchar* in, const uchar* up, uchar* out, size_t n) {
+    switch (type) {
+    case 0:
+        std::memcpy(out, in, n);
+        break;
+    case 1:
+        for (size_t i = 0; i < n; ++i)
+            out[i] = uchar(in[i] + out[i - step]);
+        break;
+    case 2:
+        for (size_t i = 0; i < n; ++i)
+            out[i] = uchar(in[i] + up[i]);
+        break;
+    case 3:
+        for (size_t i = 0; i < n; ++i)
+            out[i] = uchar(in[i] + ((out[i - step] + up[i]) >> 1));
+        break;
+    case 4:
+        for (size_t i = 0; i < n; ++i)
+            out[i] = uchar(in[i] + paeth(out[i - step], up[i], up[i - step]));
+        break;
+    }
+}
+
+#ifdef DUSTMIRE_PNG_SSE2
+
+// The average and Paeth filters of pixels of 3 or 4 bytes, a pixel at a time in 16-bit lanes:
+// each pixel's bytes depend on its left neighbour's, so it is the pixel, not the byte, that
+// must wait. Four bytes are read and written at a time; the rows have room after their end.
+__m128i pixelAt(const uchar* p) {
+    int word;
+    std::memcpy(&word, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(word), _mm_setzero_si128());
+}
+
+void putPixel(uchar* p, __m128i lanes) {
+    const int word = _mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes));
+    std::memcpy(p, &word, 4);
+}
+
+__m128i abs16(__m128i x) {
+    return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
+}
+
+// Where the mask is set, a; elsewhere b.
+__m128i choose(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+template <int step> void averagePixels(const uchar* in, const uchar* up, uchar* out, size_t n) {
+    const __m128i low = _mm_set1_epi16(0xff);
+    __m128i a = _mm_setzero_si128();
+    for (size_t i = 0; i < n; i += step) {
+        const __m128i mean = _mm_srli_epi16(_mm_add_epi16(a, pixelAt(up + i)), 1);
+        a = _mm_and_si128(_mm_add_epi16(pixelAt(in + i), mean), low);
+        putPixel(out + i, a);
+    }
+}
+
+template <int step> void paethPixels(const uchar* in, const uchar* up, uchar* out, size_t n) {
+    const __m128i low = _mm_set1_epi16(0xff);
+    __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
+    for (size_t i = 0; i < n; i += step) {
+        const __m128i b = pixelAt(up + i);
+        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+        const __m128i pa = abs16(bc), pb = abs16(ac), pc = abs16(_mm_add_epi16(bc, ac));
+        // a where pa <= pb and pa <= pc; else b where pb <= pc; else c.
+        const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        const __m128i notB = _mm_cmpgt_epi16(pb, pc);
+        const __m128i predicted = choose(notA, choose(notB, c, b), a);
+        a = _mm_and_si128(_mm_add_epi16(pixelAt(in + i), predicted), low);
+        putPixel(out + i, a);
+        c = b;
+    }
+}
+
+template <int step>
+void unfilterPixels(int type, const uchar* in, const uchar* up, uchar* out, size_t n) {
+    if (type == 3)
+        averagePixels<step>(in, up, out, n);
+    else if (type == 4)
+        paethPixels<step>(in, up, out, n);
+    else
+        unfilterRow<step>(type, in, up, out, n);
+}
+
+#endif
+
+void unfilterRow(int step, int type, const uchar* in, const uchar* up, uchar* out, size_t n) {
+    switch (step) {
+    case 1:
+        return unfilterRow<1>(type, in, up, out, n);
+    case 2:
+        return unfilterRow<2>(type, in, up, out, n);
+#ifdef DUSTMIRE_PNG_SSE2
+    case 3:
+        return unfilterPixels<3>(type, in, up, out, n);
+    case 4:
+        return unfilterPixels<4>(type, in, up, out, n);
+#else
+    case 3:
+        return unfilterRow<3>(type, in, up, out, n);
+    case 4:
+        return unfilterRow<4>(type, in, up, out, n);
+#endif
+    case 6:
+        return unfilterRow<6>(type, in, up, out, n);
+    default:
+        return unfilterRow<8>(type, in, up, out, n);
+    }
+}
+
+} // namespace
+
+PngRows::PngRows(const PngLook& look, QImage& surface, const PngChunks& chunks)
+    : m_look(look), m_chunks(chunks), m_pixels(surface.bits()),
+      m_bytesPerLine(surface.bytesPerLine()) {
+    const PngHeader& h = m_look.header;
+    if (h.interlaced) {
+        for (const auto& p : adam7) {
+            const Pass pass{p[0],
+                            p[1],
+                            p[2],
+                            p[3],
+                            passSize(h.width, p[0], p[2]),
+                            passSize(h.height, p[1], p[3])};
+            if (pass.width > 0 && pass.height > 0)
+                m_passes.push_back(pass);
+        }
+        m_passPixels.resize(passSize(h.width, 0, 2) + 1);
+    } else {
+        m_passes.push_back({0, 0, 1, 1, h.width, h.height});
+    }
+    for (const Pass& pass : m_passes)
+        m_dataBytes += quint64(pass.height) * (h.rowBytes(pass.width) + 1);
+    const size_t widest = size_t(h.rowBytes(h.width));
+    m_previous.assign(lead + widest + tail, 0);
+    m_current.assign(lead + widest + tail, 0);
+
+    const bool keyed = m_look.transparentGrey || m_look.transparentRgb;
+    if (h.colour == 2 && h.depth == 8 && !keyed) {
+        m_kind = Pixels::Rgb8;
+    } else if (h.colour == 6 && h.depth == 8) {
+        m_kind = Pixels::Rgba8;
+    } else if (h.colour == 3) {
+        m_kind = Pixels::Table;
+        // Indices past the palette are black, as a reader whose palette has all 256 entries,
+        // zero past the given ones, draws them.
+        const int entries = int(m_look.palette.size() / 3);
+        for (int i = 0; i < 256; ++i) {
+            const uchar* rgb = reinterpret_cast<const uchar*>(m_look.palette.constData()) + 3 * i;
+            const int alpha = i < m_look.alphas.size() ? quint8(m_look.alphas[i]) : 255;
+            m_table[size_t(i)] =
+                i < entries ? overBlack(rgb[0], rgb[1], rgb[2], alpha) : overBlack(0, 0, 0, alpha);
+        }
+    } else if (h.colour == 0 && h.depth <= 8) {
+        m_kind = Pixels::Table;
+        const int top = (1 << h.depth) - 1;
+        for (int v = 0; v <= top; ++v) {
+            const int grey = v * (255 / top);
+            const bool clear = m_look.transparentGrey && (*m_look.transparentGrey & top) == v;
+            m_table[size_t(v)] = clear ? 0xff000000u : qRgb(grey, grey, grey);
+        }
+    } else {
+        m_kind = Pixels::Samples;
+    }
+    startPass();
+}
+
+void PngRows::startPass() {
+    m_row = 0;
+    m_rowBytes = m_look.header.rowBytes(m_passes[m_pass].width);
+    std::fill(m_previous.begin(), m_previous.end(), uchar(0));
+}
+
+void PngRows::takeRow(const uchar* filtered) {
+    const int type = filtered[0];
+    if (type > 4)
+        m_chunks.refuse(
+            QStringLiteral("the PNG is damaged: a row has filter %1, which no PNG has").arg(type));
+    const Pass& pass = m_passes[m_pass];
+    unfilterRow(m_look.header.filterStep(), type, filtered + 1, m_previous.data() + lead,
+                m_current.data() + lead, size_t(m_rowBytes));
+    const quint32 y = quint32(pass.y) + m_row * quint32(pass.stepY);
+    auto* line = reinterpret_cast<QRgb*>(m_pixels + qsizetype(y) * m_bytesPerLine);
+    if (pass.stepX == 1) {
+        convert(m_current.data() + lead, pass.width, line);
+    } else {
+        convert(m_current.data() + lead, pass.width, m_passPixels.data());
+        for (quint32 i = 0; i < pass.width; ++i)
+            line[quint32(pass.x) + i * quint32(pass.stepX)] = m_passPixels[i];
+    }
+    std::swap(m_previous, m_current);
+    if (++m_row < pass.height)
+        return;
+    if (++m_pass == m_passes.size()) {
+        m_done = true;
+        return;
+    }
+    startPass();
+}
+
+void PngRows::convert(const uchar* s, quint32 count, QRgb* out) const {
+    switch (m_kind) {
+    case Pixels::Rgb8:
+        // Four bytes read at a time, red first: byte-swapped and shifted, they are 0RGB.
+        for (quint32 x = 0; x < count; ++x, s += 3) {
+            quint32 word;
+            std::memcpy(&word, s, 4);
+            out[x] = 0xff000000u | qFromBigEndian(word) >> 8;
+        }
+        return;
+    case Pixels::Rgba8:
+        for (quint32 x = 0; x < count; ++x, s += 4)
+            out[x] = overBlack(s[0], s[1], s[2], s[3]);
+        return;
+    case Pixels::Table: {
+        const int depth = m_look.header.depth;
+        if (depth == 8) {
+            for (quint32 x = 0; x < count; ++x)
+                out[x] = m_table[s[x]];
+            return;
+        }
+        const int perByte = 8 / depth, mask = (1 << depth) - 1;
+        for (quint32 x = 0; x < count; ++x) {
+            const int shift = 8 - depth * (int(x % quint32(perByte)) + 1);
+            out[x] = m_table[size_t((s[x / quint32(perByte)] >> shift) & mask)];
+        }
+        return;
+    }
+    case Pixels::Samples:
+        for (quint32 x = 0; x < count; ++x)
+            out[x] = samplesPixel(s, x);
+        return;
+    }
+}
+
+// A pixel of 8 or 16-bit samples of any colour type but the palette.
+QRgb PngRows::samplesPixel(const uchar* row, quint32 x) const {
+    const PngHeader& h = m_look.header;
+    const int channels = h.channels();
+    int raw[4];
+    int value[4];
+    for (int c = 0; c < channels; ++c) {
+        if (h.depth == 16) {
+            const uchar* at = row + 2 * (size_t(x) * size_t(channels) + size_t(c));
+            raw[c] = at[0] << 8 | at[1];
+            value[c] = scale16(at[0], at[1]);
+        } else {
+            raw[c] = value[c] = row[size_t(x) * size_t(channels) + size_t(c)];
+        }
+    }
+    const int mask = h.depth == 16 ? 0xffff : 0xff;
+    switch (h.colour) {
+    case 0:
+        if (m_look.transparentGrey && raw[0] == (*m_look.transparentGrey & mask))
+            return 0xff000000u;
+        return qRgb(value[0], value[0], value[0]);
+    case 2:
+        if (const auto& key = m_look.transparentRgb; key && raw[0] == ((*key)[0] & mask) &&
+                                                     raw[1] == ((*key)[1] & mask) &&
+                                                     raw[2] == ((*key)[2] & mask))
+            return 0xff000000u;
+        return qRgb(value[0], value[1], value[2]);
+    case 4:
+        return overBlack(value[0], value[0], value[0], value[1]);
+    default:
+        return overBlack(value[0], value[1], value[2], value[3]);
+    }
+}
+
+} // namespace dustmire

@@ -1,0 +1,60 @@
+// The rows of a PNG's pixel data as they come out of the inflater: unfiltered, and made into a
+// 32-bit surface's pixels in the same pass, every transparent or part-transparent pixel laid
+// over black. Interlaced pictures come as seven smaller pictures, each pixel put in its place.
+#pragma once
+
+#include "packfiles/png_chunks.h"
+
+#include <QImage>
+#include <QRgb>
+
+#include <array>
+#include <vector>
+
+namespace dustmire {
+
+class PngRows {
+public:
+    static constexpr qsizetype rowSlack = 8;
+
+    // `surface` is RGB32 of the picture's size. A row with a filter no PNG has is refused
+    // through `chunks`.
+    PngRows(const PngLook& look, QImage& surface, const PngChunks& chunks);
+
+    // The filtered bytes of the whole picture: every pass's rows, with their filter bytes.
+    quint64 dataBytes() const { return m_dataBytes; }
+    // The bytes of the next row, its filter byte included; 0 once every row is in.
+    qsizetype nextRowBytes() const { return m_done ? 0 : qsizetype(m_rowBytes) + 1; }
+    // Unfilters the next row (nextRowBytes() bytes, followed by at least rowSlack bytes that
+    // may be read but are not used) and puts its pixels in the surface.
+    void takeRow(const uchar* filtered);
+
+private:
+    enum class Pixels { Rgb8, Rgba8, Table, Samples };
+    struct Pass {
+        int x, y, stepX, stepY;
+        quint32 width, height;
+    };
+
+    void startPass();
+    void unfilter(int type, const uchar* in);
+    void convert(const uchar* samples, quint32 count, QRgb* out) const;
+    QRgb samplesPixel(const uchar* samples, quint32 x) const;
+
+    PngLook m_look;
+    const PngChunks& m_chunks;
+    uchar* m_pixels;
+    qsizetype m_bytesPerLine;
+    Pixels m_kind;
+    std::array<QRgb, 256> m_table{}; // palette entries or grey values, laid over black
+    std::vector<Pass> m_passes;
+    size_t m_pass = 0;
+    quint32 m_row = 0;
+    quint64 m_rowBytes = 0;
+    quint64 m_dataBytes = 0;
+    bool m_done = false;
+    std::vector<uchar> m_previous, m_current; // unfiltered rows of the pass, with room before
+    std::vector<QRgb> m_passPixels;           // a row of an interlaced pass
+};
+
+} // namespace dustmire

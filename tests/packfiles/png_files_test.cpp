@@ -1,0 +1,312 @@
+// The PNG decoder against libpng itself: every colour type, depth, interlacing, filter and
+// transparency the format has, both ways of inflating, pixel for pixel; and damaged files
+// refused with 481 naming the file.
+#include "packfiles/libpng_reference.h"
+#include "packfiles/png_files.h"
+#include "packfiles/png_writers.h"
+#include "runtime/run_time_error.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace dustmire {
+namespace {
+
+using testing::bigEndian32;
+using testing::pngChunk;
+
+// A PNG to write: its header fields, and what goes around its pixel data.
+struct PngSpec {
+    quint32 width = 7;
+    quint32 height = 5;
+    int depth = 8;
+    int colour = 2;
+    bool interlaced = false;
+    int paletteEntries = 0;  // a PLTE chunk of this many entries
+    QByteArray transparency; // a tRNS chunk's data, when not empty
+    int idatChunks = 1;      // the compressed data split over this many IDAT chunks
+    unsigned seed = 1;
+};
+
+int channelsOf(int colour) {
+    return colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+}
+
+int paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// Random samples, each row filtered with one of the five filters in turn (from a row's seed),
+// written as the format says: the passes of an interlaced picture one after another.
+QByteArray filteredData(const PngSpec& spec, std::mt19937& random) {
+    static const int adam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                    {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static const int whole[1][4] = {{0, 0, 1, 1}};
+    const int bitsPerPixel = channelsOf(spec.colour) * spec.depth;
+    const int step = std::max(1, bitsPerPixel / 8);
+    QByteArray out;
+    const int passes = spec.interlaced ? 7 : 1;
+    for (int p = 0; p < passes; ++p) {
+        const int* pass = spec.interlaced ? adam7[p] : whole[0];
+        const quint32 w =
+            spec.width > quint32(pass[0])
+                ? (spec.width - quint32(pass[0]) + quint32(pass[2]) - 1) / quint32(pass[2])
+                : 0;
+        const quint32 h =
+            spec.height > quint32(pass[1])
+                ? (spec.height - quint32(pass[1]) + quint32(pass[3]) - 1) / quint32(pass[3])
+                : 0;
+        if (w == 0 || h == 0)
+            continue;
+        const size_t rowBytes = (size_t(w) * size_t(bitsPerPixel) + 7) / 8;
+        std::vector<int> previous(rowBytes, 0), raw(rowBytes);
+        for (quint32 y = 0; y < h; ++y) {
+            for (int& byte : raw)
+                byte = int(random() % 256);
+            // Runs of one value now and then, so that a grey or RGB key matches some pixels.
+            if (y % 2 == 1)
+                std::fill(raw.begin(), raw.begin() + std::min<size_t>(rowBytes, 12), 0);
+            const int filter = int(random() % 5);
+            out += char(filter);
+            for (size_t i = 0; i < rowBytes; ++i) {
+                const int a = i >= size_t(step) ? raw[i - size_t(step)] : 0;
+                const int b = previous[i];
+                const int c = i >= size_t(step) ? previous[i - size_t(step)] : 0;
+                const int predicted = filter == 0   ? 0
+                                      : filter == 1 ? a
+                                      : filter == 2 ? b
+                                      : filter == 3 ? (a + b) / 2
+                                                    : paeth(a, b, c);
+                out += char((raw[i] - predicted) & 0xff);
+            }
+            previous = raw;
+        }
+    }
+    return out;
+}
+
+QByteArray headerChunk(const PngSpec& spec) {
+    QByteArray header = bigEndian32(spec.width) + bigEndian32(spec.height);
+    header += char(spec.depth);
+    header += char(spec.colour);
+    header += '\0';
+    header += '\0';
+    header += char(spec.interlaced ? 1 : 0);
+    return pngChunk("IHDR", header);
+}
+
+QByteArray pngOf(const PngSpec& spec) {
+    std::mt19937 random(spec.seed);
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + headerChunk(spec);
+    if (spec.paletteEntries > 0) {
+        QByteArray palette;
+        for (int i = 0; i < 3 * spec.paletteEntries; ++i)
+            palette += char(random() % 256);
+        png += pngChunk("PLTE", palette);
+    }
+    if (!spec.transparency.isEmpty())
+        png += pngChunk("tRNS", spec.transparency);
+    const QByteArray compressed = qCompress(filteredData(spec, random)).mid(4);
+    const qsizetype piece = compressed.size() / spec.idatChunks + 1;
+    for (qsizetype at = 0; at < compressed.size(); at += piece)
+        png += pngChunk("IDAT", compressed.mid(at, piece));
+    return png + pngChunk("IEND", {});
+}
+
+// The game's decoding of the bytes, inflating at once or row by row.
+QImage ours(const QByteArray& bytes, bool rowByRow) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readPng(buffer, QStringLiteral("sheet.png"), -1, rowByRow ? 0 : pngWholeInflateMax);
+}
+
+void expectSamePixels(const QImage& got, const QImage& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    ASSERT_EQ(got.format(), QImage::Format_RGB32);
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            ASSERT_EQ(got.pixel(x, y), expected.pixel(x, y)) << "at " << x << ", " << y;
+}
+
+QByteArray big16s(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values)
+        out += char(v >> 8), out += char(v & 0xff);
+    return out;
+}
+
+struct Kind {
+    int colour;
+    int depth;
+    int paletteEntries;
+    QByteArray transparency;
+};
+
+TEST(PngFiles, DecodesEveryKindOfPictureAsLibpngDoes) {
+    const Kind kinds[] = {
+        {0, 1, 0, {}},
+        {0, 2, 0, big16s({2})},
+        {0, 4, 0, big16s({0})},
+        {0, 8, 0, {}},
+        {0, 8, 0, big16s({0x1200})}, // a key past 8 bits: only its low byte counts
+        {0, 16, 0, big16s({0})},
+        {2, 8, 0, {}},
+        {2, 8, 0, big16s({0, 0, 0})},
+        {2, 16, 0, big16s({0, 0, 0})},
+        {3, 1, 2, {}},
+        {3, 2, 3, QByteArray("\x00\x80", 2)},
+        {3, 4, 9, QByteArray("\x10\x20\x30", 3)},
+        {3, 8, 200, QByteArray("\x00\xff\x7f\x01", 4)}, // indices past 200 are black
+        {4, 8, 0, {}},
+        {4, 16, 0, {}},
+        {6, 8, 0, {}},
+        {6, 16, 0, {}},
+    };
+    const QSize sizes[] = {{1, 1}, {7, 5}, {33, 17}, {3, 9}};
+    for (const Kind& kind : kinds)
+        for (const QSize& size : sizes)
+            for (const bool interlaced : {false, true}) {
+                PngSpec spec;
+                spec.width = quint32(size.width());
+                spec.height = quint32(size.height());
+                spec.colour = kind.colour;
+                spec.depth = kind.depth;
+                spec.paletteEntries = kind.paletteEntries;
+                spec.transparency = kind.transparency;
+                spec.interlaced = interlaced;
+                spec.idatChunks = 3;
+                spec.seed = unsigned(kind.colour * 100 + kind.depth + size.width());
+                const QByteArray bytes = pngOf(spec);
+                SCOPED_TRACE(::testing::Message()
+                             << "colour " << kind.colour << " depth " << kind.depth << " "
+                             << size.width() << "x" << size.height()
+                             << (interlaced ? " interlaced" : "")
+                             << (kind.transparency.isEmpty() ? "" : " with tRNS"));
+                const std::optional<QImage> reference = testing::decodeWithLibpng(bytes);
+                ASSERT_TRUE(reference.has_value());
+                for (const bool rowByRow : {false, true}) {
+                    SCOPED_TRACE(rowByRow ? "row by row" : "at once");
+                    expectSamePixels(ours(bytes, rowByRow), *reference);
+                }
+            }
+}
+
+// A sheet-sized RGB picture, as the bundled pack's: the fast path for three bytes a pixel.
+TEST(PngFiles, DecodesALargeRgbSheetAsLibpngDoes) {
+    PngSpec spec;
+    spec.width = 481;
+    spec.height = 130;
+    spec.idatChunks = 40;
+    const QByteArray bytes = pngOf(spec);
+    const std::optional<QImage> reference = testing::decodeWithLibpng(bytes);
+    ASSERT_TRUE(reference.has_value());
+    expectSamePixels(ours(bytes, false), *reference);
+    expectSamePixels(ours(bytes, true), *reference);
+}
+
+// Damage of every kind is 481 naming the file, whichever way the data is inflated; libpng
+// refuses each too.
+TEST(PngFiles, RefusesDamagedPicturesNamingThem) {
+    PngSpec spec;
+    spec.width = 20;
+    spec.height = 10;
+    spec.idatChunks = 2;
+    const QByteArray good = pngOf(spec);
+    const qsizetype idat = good.indexOf("IDAT");
+    const qsizetype secondIdat = good.indexOf("IDAT", idat + 4);
+    const qsizetype iend = good.indexOf("IEND") - 4;
+    const QByteArray start = good.left(idat - 4); // up to the first IDAT chunk
+    const QByteArray data = good.mid(idat - 4, iend - (idat - 4));
+    PngSpec palette = spec;
+    palette.colour = 3;
+    palette.paletteEntries = 4;
+    const QByteArray paletted = pngOf(palette);
+    const qsizetype plte = paletted.indexOf("PLTE") - 4;
+    const auto withByte = [](QByteArray bytes, qsizetype at, char value) {
+        bytes[at] = value;
+        return bytes;
+    };
+    const auto rawPng = [&](const QByteArray& filtered) {
+        return start + pngChunk("IDAT", qCompress(filtered).mid(4)) + pngChunk("IEND", {});
+    };
+    QByteArray badFilter(10 * 61, '\0');
+    badFilter[61 * 4] = char(5);
+    const std::pair<const char*, QByteArray> damaged[] = {
+        {"a second IDAT's CRC", withByte(good, secondIdat + 6, char(good[secondIdat + 6] ^ 1))},
+        {"cut inside the data", good.left(secondIdat + 10)},
+        {"a filter no PNG has", rawPng(badFilter)},
+        {"too few rows", rawPng(QByteArray(9 * 61, '\0'))},
+        {"not a deflate stream",
+         start + pngChunk("IDAT", QByteArray(40, '\x11')) + pngChunk("IEND", {})},
+        {"an unknown critical chunk", start + pngChunk("ZZZZ", "x") + data},
+        {"a chunk with no valid name", start + pngChunk("I D2", "x") + data},
+        {"a second header", start + headerChunk(spec) + data},
+        {"no pixel data", start + pngChunk("IEND", {})},
+        {"a palette picture without its palette",
+         paletted.left(plte) + paletted.mid(plte + 12 + 12)},
+        {"a palette of 4 bytes",
+         paletted.left(plte) + pngChunk("PLTE", "abcd") + paletted.mid(plte + 12 + 12)},
+        {"a depth of 3 bits", withByte(good, 24, char(3))},
+        {"interlace method 2", withByte(good, 28, char(2))},
+    };
+    for (const auto& [what, bytes] : damaged) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(testing::decodeWithLibpng(bytes).has_value());
+        for (const bool rowByRow : {false, true}) {
+            try {
+                ours(bytes, rowByRow);
+                ADD_FAILURE() << "decoded " << what << (rowByRow ? " row by row" : "");
+            } catch (const RunTimeError& error) {
+                EXPECT_EQ(error.number(), ErrorNumber::InvalidPicture);
+                EXPECT_EQ(error.place().file, "sheet.png");
+                EXPECT_TRUE(error.detail().startsWith(QStringLiteral("the PNG")))
+                    << qPrintable(error.detail());
+            }
+        }
+    }
+}
+
+// What PNG readers leave out rather than refuse is left out: a damaged, misplaced or second
+// transparency chunk, ancillary chunks of any name, a palette in an RGB picture, and the file
+// ending with its pixel data.
+TEST(PngFiles, LeavesOutWhatReadersLeaveOut) {
+    PngSpec spec;
+    spec.width = 9;
+    spec.height = 4;
+    spec.transparency = big16s({0, 0, 0});
+    const QByteArray keyed = pngOf(spec);
+    const qsizetype trns = keyed.indexOf("tRNS") - 4;
+    const QByteArray badTrns = [&] {
+        QByteArray bytes = keyed;
+        bytes[trns + 8] = char(bytes[trns + 8] ^ 0x40);
+        return bytes;
+    }();
+    const qsizetype idat = keyed.indexOf("IDAT") - 4;
+    const qsizetype iend = keyed.indexOf("IEND") - 4;
+    const std::pair<const char*, QByteArray> lenient[] = {
+        {"a damaged tRNS", badTrns},
+        {"a second tRNS", keyed.left(idat) + pngChunk("tRNS", big16s({1, 2, 3})) + keyed.mid(idat)},
+        {"an unknown ancillary chunk",
+         keyed.left(idat) + pngChunk("quIz", "????") + keyed.mid(idat)},
+        {"a suggested palette", keyed.left(idat) + pngChunk("PLTE", "abcdef") + keyed.mid(idat)},
+        {"no IEND", keyed.left(iend)},
+        {"a tRNS of the wrong length",
+         keyed.left(trns) + pngChunk("tRNS", "ab") + keyed.mid(trns + 18)},
+    };
+    for (const auto& [what, bytes] : lenient) {
+        SCOPED_TRACE(what);
+        const std::optional<QImage> reference = testing::decodeWithLibpng(bytes);
+        ASSERT_TRUE(reference.has_value());
+        expectSamePixels(ours(bytes, false), *reference);
+        expectSamePixels(ours(bytes, true), *reference);
+    }
+}
+
+} // namespace
+} // namespace dustmire
