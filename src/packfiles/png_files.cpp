@@ -73,11 +73,9 @@ void inflateWhole(PngChunks& chunks, PngRows& rows) {
     if (result != LIBDEFLATE_SUCCESS || made != dataBytes)
         chunks.refuse(QStringLiteral("the PNG is damaged: its pixel data is cut short or "
                                      "broken"));
-    for (const uchar* row = data.get(); rows.nextRowBytes() > 0;) {
-        const qsizetype bytes = rows.nextRowBytes();
-        rows.takeRow(row);
-        row += bytes;
-    }
+    const uchar* const end = data.get() + dataBytes;
+    for (const uchar* row = data.get(); rows.nextRowBytes() > 0;)
+        row += rows.takeRows(row, end - row);
 }
 
 // Row by row with zlib, the compressed data read as it is needed: for pictures whose filtered
@@ -114,7 +112,7 @@ void inflateByRows(PngChunks& chunks, PngRows& rows) {
             if (status == Z_BUF_ERROR && inputEnded)
                 chunks.refuse(QStringLiteral("the PNG is damaged: its pixel data is cut short"));
         }
-        rows.takeRow(row.data());
+        rows.takeRows(row.data(), rows.nextRowBytes());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -125,6 +126,59 @@ template <int step> void paethPixels(const uchar* in, const uchar* up, uchar* ou
     }
 }
 
+// Two rows at once, the second a pixel behind the first: the second's pixel above is the first's
+// pixel just made, taken from a register, not from memory the first row is still writing.
+template <int step, int first, int second>
+void twoRows(const uchar* in0, const uchar* in1, const uchar* up, uchar* out0, uchar* out1,
+             size_t n) {
+    const __m128i low = _mm_set1_epi16(0xff);
+    const auto predict = [](auto type, __m128i a, __m128i b, __m128i c) {
+        if constexpr (decltype(type)::value == 3) {
+            (void)c;
+            return _mm_srli_epi16(_mm_add_epi16(a, b), 1);
+        } else {
+            const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+            const __m128i pa = abs16(bc), pb = abs16(ac), pc = abs16(_mm_add_epi16(bc, ac));
+            const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+            const __m128i notB = _mm_cmpgt_epi16(pb, pc);
+            return choose(notA, choose(notB, c, b), a);
+        }
+    };
+    using First = std::integral_constant<int, first>;
+    using Second = std::integral_constant<int, second>;
+    __m128i a0 = _mm_setzero_si128(), c0 = a0, a1 = a0, c1 = a0;
+    for (size_t i = 0; i < n; i += step) {
+        const __m128i b0 = pixelAt(up + i);
+        const __m128i made =
+            _mm_and_si128(_mm_add_epi16(pixelAt(in0 + i), predict(First{}, a0, b0, c0)), low);
+        putPixel(out0 + i, made);
+        c0 = b0;
+        if (i > 0) {
+            // The second row's pixel i - step, under the first row's pixel a0.
+            a1 = _mm_and_si128(
+                _mm_add_epi16(pixelAt(in1 + i - step), predict(Second{}, a1, a0, c1)), low);
+            putPixel(out1 + i - step, a1);
+            c1 = a0;
+        }
+        a0 = made;
+    }
+    a1 = _mm_and_si128(_mm_add_epi16(pixelAt(in1 + n - step), predict(Second{}, a1, a0, c1)), low);
+    putPixel(out1 + n - step, a1);
+}
+
+template <int step>
+void unfilterTwoRows(int first, int second, const uchar* in0, const uchar* in1, const uchar* up,
+                     uchar* out0, uchar* out1, size_t n) {
+    if (first == 3 && second == 3)
+        twoRows<step, 3, 3>(in0, in1, up, out0, out1, n);
+    else if (first == 3)
+        twoRows<step, 3, 4>(in0, in1, up, out0, out1, n);
+    else if (second == 3)
+        twoRows<step, 4, 3>(in0, in1, up, out0, out1, n);
+    else
+        twoRows<step, 4, 4>(in0, in1, up, out0, out1, n);
+}
+
 template <int step>
 void unfilterPixels(int type, const uchar* in, const uchar* up, uchar* out, size_t n) {
     if (type == 3)
@@ -187,6 +241,7 @@ PngRows::PngRows(const PngLook& look, QImage& surface, const PngChunks& chunks)
     const size_t widest = size_t(h.rowBytes(h.width));
     m_previous.assign(lead + widest + tail, 0);
     m_current.assign(lead + widest + tail, 0);
+    m_next.assign(lead + widest + tail, 0);
 
     const bool keyed = m_look.transparentGrey || m_look.transparentRgb;
     if (h.colour == 2 && h.depth == 8 && !keyed) {
@@ -224,24 +279,56 @@ void PngRows::startPass() {
     std::fill(m_previous.begin(), m_previous.end(), uchar(0));
 }
 
-void PngRows::takeRow(const uchar* filtered) {
-    const int type = filtered[0];
+void PngRows::checkFilter(int type) const {
     if (type > 4)
         m_chunks.refuse(
             QStringLiteral("the PNG is damaged: a row has filter %1, which no PNG has").arg(type));
+}
+
+qsizetype PngRows::takeRows(const uchar* data, qsizetype bytes) {
+    const qsizetype rowBytes = nextRowBytes();
+    const int step = m_look.header.filterStep();
+    const int type = data[0];
+    checkFilter(type);
+#ifdef DUSTMIRE_PNG_SSE2
+    // Two rows of averaged or Paeth-predicted pixels are unfiltered side by side, the second a
+    // pixel behind the first: each row's pixels wait on their left neighbours, and two rows
+    // wait twice as fast as one.
+    if (bytes >= 2 * rowBytes && m_row + 1 < m_passes[m_pass].height && (step == 3 || step == 4) &&
+        type >= 3 && data[rowBytes] >= 3) {
+        const int second = data[rowBytes];
+        checkFilter(second);
+        if (step == 3)
+            unfilterTwoRows<3>(type, second, data + 1, data + rowBytes + 1,
+                               m_previous.data() + lead, m_current.data() + lead,
+                               m_next.data() + lead, size_t(m_rowBytes));
+        else
+            unfilterTwoRows<4>(type, second, data + 1, data + rowBytes + 1,
+                               m_previous.data() + lead, m_current.data() + lead,
+                               m_next.data() + lead, size_t(m_rowBytes));
+        putRow(m_current);
+        putRow(m_next);
+        return 2 * rowBytes;
+    }
+#endif
+    unfilterRow(step, type, data + 1, m_previous.data() + lead, m_current.data() + lead,
+                size_t(m_rowBytes));
+    putRow(m_current);
+    return rowBytes;
+}
+
+void PngRows::putRow(std::vector<uchar>& unfiltered) {
     const Pass& pass = m_passes[m_pass];
-    unfilterRow(m_look.header.filterStep(), type, filtered + 1, m_previous.data() + lead,
-                m_current.data() + lead, size_t(m_rowBytes));
     const quint32 y = quint32(pass.y) + m_row * quint32(pass.stepY);
     auto* line = reinterpret_cast<QRgb*>(m_pixels + qsizetype(y) * m_bytesPerLine);
     if (pass.stepX == 1) {
-        convert(m_current.data() + lead, pass.width, line);
+        convert(unfiltered.data() + lead, pass.width, line);
     } else {
-        convert(m_current.data() + lead, pass.width, m_passPixels.data());
+        convert(unfiltered.data() + lead, pass.width, m_passPixels.data());
         for (quint32 i = 0; i < pass.width; ++i)
             line[quint32(pass.x) + i * quint32(pass.stepX)] = m_passPixels[i];
     }
-    std::swap(m_previous, m_current);
+    std::swap(m_previous, unfiltered); // the row above the next
     if (++m_row < pass.height)
         return;
     if (++m_pass == m_passes.size()) {

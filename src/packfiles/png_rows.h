@@ -25,9 +25,10 @@ public:
     quint64 dataBytes() const { return m_dataBytes; }
     // The bytes of the next row, its filter byte included; 0 once every row is in.
     qsizetype nextRowBytes() const { return m_done ? 0 : qsizetype(m_rowBytes) + 1; }
-    // Unfilters the next row (nextRowBytes() bytes, followed by at least rowSlack bytes that
-    // may be read but are not used) and puts its pixels in the surface.
-    void takeRow(const uchar* filtered);
+    // Unfilters the next rows, as many as `bytes` holds but at least one (nextRowBytes()), and
+    // puts their pixels in the surface; returns the bytes taken. At least rowSlack bytes after
+    // `bytes` may be read, their values unused.
+    qsizetype takeRows(const uchar* data, qsizetype bytes);
 
 private:
     enum class Pixels { Rgb8, Rgba8, Table, Samples };
@@ -37,7 +38,9 @@ private:
     };
 
     void startPass();
-    void unfilter(int type, const uchar* in);
+    void checkFilter(int type) const;
+    // Makes the pixels of the unfiltered row of the pass and moves on to the next.
+    void putRow(std::vector<uchar>& unfiltered);
     void convert(const uchar* samples, quint32 count, QRgb* out) const;
     QRgb samplesPixel(const uchar* samples, quint32 x) const;
 
@@ -53,8 +56,9 @@ private:
     quint64 m_rowBytes = 0;
     quint64 m_dataBytes = 0;
     bool m_done = false;
-    std::vector<uchar> m_previous, m_current; // unfiltered rows of the pass, with room before
-    std::vector<QRgb> m_passPixels;           // a row of an interlaced pass
+    std::vector<uchar> m_previous, m_current,
+        m_next;                     // unfiltered rows of the pass, with room before
+    std::vector<QRgb> m_passPixels; // a row of an interlaced pass
 };
 
 } // namespace dustmire

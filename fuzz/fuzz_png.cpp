@@ -1,0 +1,107 @@
+// The PNG decoder against libpng, on the same bytes: whatever both read must be the same pixels,
+// and nothing may crash, leak or read out of bounds. The first byte picks the way: its low bit
+// inflates row by row instead of at once; its second bit builds a well-formed PNG around the
+// rest (a header of five bytes, then the filtered rows, compressed here), so that the rows'
+// filters and pixels are fuzzed past the CRCs and the deflate stream; otherwise the rest is the
+// file, its chunks' CRCs made right so that the fuzzer's changes reach the chunks' contents.
+#include "packfiles/libpng_reference.h"
+#include "packfiles/png_files.h"
+#include "runtime/run_time_error.h"
+
+#include <QBuffer>
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+QByteArray big32(quint32 v) {
+    QByteArray out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char((v >> shift) & 0xff);
+    return out;
+}
+
+QByteArray chunk(const char* type, const QByteArray& data) {
+    const QByteArray body = QByteArray(type, 4) + data;
+    return big32(quint32(data.size())) + body +
+           big32(quint32(
+               crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+}
+
+// Every chunk's CRC made right, as far as the chunks' lengths lead.
+QByteArray withRightCrcs(QByteArray png) {
+    qsizetype at = 8;
+    while (at + 12 <= png.size()) {
+        const quint32 length = quint32(quint8(png[at])) << 24 | quint32(quint8(png[at + 1])) << 16 |
+                               quint32(quint8(png[at + 2])) << 8 | quint32(quint8(png[at + 3]));
+        if (length > quint32(png.size() - at - 12))
+            break;
+        const auto* body = reinterpret_cast<const Bytef*>(png.constData() + at + 4);
+        const QByteArray crc = big32(quint32(crc32(0, body, uInt(length + 4))));
+        png.replace(at + 8 + qsizetype(length), 4, crc);
+        at += 12 + qsizetype(length);
+    }
+    return png;
+}
+
+// A PNG built around filtered rows: width and height up to 64, any colour type and depth (the
+// ones no PNG has too), interlaced or not, a palette of up to 256 entries and a tRNS.
+QByteArray built(const QByteArray& input) {
+    if (input.size() < 5)
+        return {};
+    const auto at = [&](int i) { return quint8(input[i]); };
+    QByteArray header = big32(at(0) % 64 + 1) + big32(at(1) % 64 + 1);
+    header += char(at(2) % 17);
+    header += char(at(3) % 7);
+    header += '\0';
+    header += '\0';
+    header += char(at(4) % 2);
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header);
+    const QByteArray rest = input.mid(5);
+    const int entries = rest.isEmpty() ? 0 : quint8(rest[0]) % 8;
+    if (entries > 0)
+        png += chunk("PLTE", rest.mid(1, 3 * entries * 32));
+    const int trns = rest.size() < 2 ? 0 : quint8(rest[1]) % 8;
+    if (trns > 0)
+        png += chunk("tRNS", rest.mid(2, trns));
+    return png + chunk("IDAT", qCompress(rest.mid(2 + trns)).mid(4)) + chunk("IEND", {});
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > 1 << 16)
+        return 0;
+    const bool rowByRow = (data[0] & 1) != 0;
+    const QByteArray input(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    const QByteArray png = (data[0] & 2) != 0 ? built(input) : withRightCrcs(input);
+    const std::optional<QImage> reference = dustmire::testing::decodeWithLibpng(png);
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        const QImage ours = dustmire::readPng(buffer, QStringLiteral("sheet.png"), -1,
+                                              rowByRow ? 0 : dustmire::pngWholeInflateMax);
+        check(ours.format() == QImage::Format_RGB32);
+        if (reference) {
+            check(ours.size() == reference->size());
+            for (int y = 0; y < ours.height(); ++y)
+                check(
+                    std::equal(reinterpret_cast<const QRgb*>(ours.constScanLine(y)),
+                               reinterpret_cast<const QRgb*>(ours.constScanLine(y)) + ours.width(),
+                               reinterpret_cast<const QRgb*>(reference->constScanLine(y))));
+        }
+    } catch (const dustmire::RunTimeError& error) {
+        check(error.number() == dustmire::ErrorNumber::InvalidPicture ||
+              error.number() == dustmire::ErrorNumber::OutOfMemory);
+    }
+    return 0;
+}
