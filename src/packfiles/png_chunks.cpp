@@ -189,7 +189,9 @@ PngLook PngChunks::readLook() {
                 continue; // a suggestion for screens of few colours
             if (!look.palette.isEmpty())
                 refuse(QStringLiteral("the PNG is damaged: it has a second palette"));
-            look.palette = data.mid(4);
+            // Entries past what the depth can index are left out, as PNG readers leave them
+            // out: a transparency chunk may then not be longer than the entries kept.
+            look.palette = data.mid(4, 3 * (qsizetype(1) << h.depth));
             continue;
         }
         if (type == "tRNS") {

@@ -51,13 +51,16 @@ int paeth(int a, int b, int c) {
 // the row's start) from `in`, with the unfiltered row above at `up` (zero for a pass's first).
 template <int step>
 void unfilterRow(int type, const uchar* in, const uchar* up, uchar* out, size_t n) {
+    // The bytes `step` to the left, within the room before the rows.
+    const uchar* left = out - step;
+    const uchar* upLeft = up - step;
     switch (type) {
     case 0:
         std::memcpy(out, in, n);
         break;
     case 1:
         for (size_t i = 0; i < n; ++i)
-            out[i] = uchar(in[i] + out[i - step]);
+            out[i] = uchar(in[i] + left[i]);
         break;
     case 2:
         for (size_t i = 0; i < n; ++i)
@@ -65,11 +68,11 @@ void unfilterRow(int type, const uchar* in, const uchar* up, uchar* out, size_t 
         break;
     case 3:
         for (size_t i = 0; i < n; ++i)
-            out[i] = uchar(in[i] + ((out[i - step] + up[i]) >> 1));
+            out[i] = uchar(in[i] + ((left[i] + up[i]) >> 1));
         break;
     case 4:
         for (size_t i = 0; i < n; ++i)
-            out[i] = uchar(in[i] + paeth(out[i - step], up[i], up[i - step]));
+            out[i] = uchar(in[i] + paeth(left[i], up[i], upLeft[i]));
         break;
     }
 }

@@ -160,6 +160,9 @@ TEST(PngFiles, DecodesEveryKindOfPictureAsLibpngDoes) {
         {2, 8, 0, big16s({0, 0, 0})},
         {2, 16, 0, big16s({0, 0, 0})},
         {3, 1, 2, {}},
+        // More entries than 1 bit can index: the rest are left out, and a tRNS longer than the
+        // two kept with them.
+        {3, 1, 38, QByteArray("\x0a\x1a\x0a\x00\x00", 5)},
         {3, 2, 3, QByteArray("\x00\x80", 2)},
         {3, 4, 9, QByteArray("\x10\x20\x30", 3)},
         {3, 8, 200, QByteArray("\x00\xff\x7f\x01", 4)}, // indices past 200 are black
