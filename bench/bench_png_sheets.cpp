@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <vector>
 
 namespace dustmire {
@@ -23,7 +24,15 @@ namespace {
 
 const QString sheetPath = QStringLiteral(DUSTMIRE_BUNDLED_DATA "/monsters/mutant.png");
 
+// The game decodes a sheet once, into memory fresh from the system: each run here must too, not
+// into the memory glibc kept from the run before (which it does once a large block is freed).
+void freshMemoryEachRun() {
+    static const bool set = mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 0;
+    (void)set;
+}
+
 void PngSheetOurs(benchmark::State& state) {
+    freshMemoryEachRun();
     for (auto _ : state) {
         QFile file(sheetPath);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -40,6 +49,7 @@ BENCHMARK(PngSheetOurs)->Unit(benchmark::kMillisecond);
 // the widening, with no chunk read twice.
 void PngSheetLibpng(benchmark::State& state) {
     const QByteArray path = QFile::encodeName(sheetPath);
+    freshMemoryEachRun();
     for (auto _ : state) {
         FILE* file = std::fopen(path.constData(), "rb");
         if (file == nullptr) {
@@ -67,6 +77,7 @@ BENCHMARK(PngSheetLibpng)->Unit(benchmark::kMillisecond);
 // The floor: the sheet's surface written once, from pixels already in memory.
 void PngSheetFloorCopy(benchmark::State& state) {
     const std::vector<quint32> pixels(480 * 3300, 0xff102030u);
+    freshMemoryEachRun();
     for (auto _ : state) {
         QImage image(480, 3300, QImage::Format_RGB32);
         std::memcpy(image.bits(), pixels.data(), pixels.size() * sizeof(quint32));

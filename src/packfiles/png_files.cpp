@@ -36,9 +36,20 @@ void checkStreamHeader(const PngChunks& chunks, const uchar* header) {
                                      "stream"));
 }
 
+// Where the filtered data can lie at the end of the surface's own memory, so that it takes none
+// of its own: every row of it (with room to read past it) is at most a surface row less 8 bytes
+// long, so that the surface's rows, written from the top as the data's rows are taken, always
+// end at least 8 bytes before the first data row not taken yet. Null when it cannot.
+uchar* dataInSurface(QImage& image, const PngHeader& header, quint64 dataBytes) {
+    const quint64 rowBytes = header.rowBytes(header.width) + 1;
+    if (header.interlaced || rowBytes + 8 > quint64(image.bytesPerLine()))
+        return nullptr;
+    return image.bits() + (quint64(image.sizeInBytes()) - dataBytes - PngRows::rowSlack);
+}
+
 // Every row inflated at once by libdeflate from the whole compressed data, which is then read
 // first: the fast way, for pictures whose data is small enough to hold twice.
-void inflateWhole(PngChunks& chunks, PngRows& rows) {
+void inflateWhole(PngChunks& chunks, PngRows& rows, uchar* dataInSurface) {
     const quint64 dataBytes = rows.dataBytes();
     const quint64 readMax = compressedBytesMax(dataBytes);
     QByteArray compressed;
@@ -57,7 +68,9 @@ void inflateWhole(PngChunks& chunks, PngRows& rows) {
         chunks.refuse(QStringLiteral("the PNG is damaged: its pixel data is cut short"));
     const auto* in = reinterpret_cast<const uchar*>(compressed.constData());
     checkStreamHeader(chunks, in);
-    std::unique_ptr<uchar[]> data(new uchar[dataBytes + PngRows::rowSlack]);
+    std::unique_ptr<uchar[]> ownData(dataInSurface ? nullptr
+                                                   : new uchar[dataBytes + PngRows::rowSlack]);
+    uchar* const data = dataInSurface ? dataInSurface : ownData.get();
     std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!inflater)
@@ -65,7 +78,7 @@ void inflateWhole(PngChunks& chunks, PngRows& rows) {
     size_t made = 0;
     // The stream's checksum is not looked at, as PNG readers do not: the chunks' CRCs guard it.
     const libdeflate_result result = libdeflate_deflate_decompress(
-        inflater.get(), in + 2, size_t(compressed.size() - 2), data.get(), dataBytes, &made);
+        inflater.get(), in + 2, size_t(compressed.size() - 2), data, dataBytes, &made);
     compressed = QByteArray();
     if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
         chunks.refuse(QStringLiteral("the PNG is damaged: it holds more pixel data than its "
@@ -73,8 +86,8 @@ void inflateWhole(PngChunks& chunks, PngRows& rows) {
     if (result != LIBDEFLATE_SUCCESS || made != dataBytes)
         chunks.refuse(QStringLiteral("the PNG is damaged: its pixel data is cut short or "
                                      "broken"));
-    const uchar* const end = data.get() + dataBytes;
-    for (const uchar* row = data.get(); rows.nextRowBytes() > 0;)
+    const uchar* const end = data + dataBytes;
+    for (const uchar* row = data; rows.nextRowBytes() > 0;)
         row += rows.takeRows(row, end - row);
 }
 
@@ -142,7 +155,7 @@ QImage readPng(QIODevice& file, const QString& path, qint64 limit, quint64 whole
                            QStringLiteral("no memory for the picture's pixels"));
     PngRows rows(look, image, chunks);
     if (rows.dataBytes() <= wholeInflateMax)
-        inflateWhole(chunks, rows);
+        inflateWhole(chunks, rows, dataInSurface(image, h, rows.dataBytes()));
     else
         inflateByRows(chunks, rows);
     return image;
