@@ -336,7 +336,7 @@ TEST_P(SheetRunsLoops, EverySheetGivesTheDocumentedRuns) {
         if (c.expectKept >= 0) {
             ASSERT_EQ(int(expected.kept.size()), c.expectKept) << c.name << ": the case itself";
         }
-        const SheetRuns runs(sheet, c.cellWidth, c.cellHeight, c.keep, c.columns);
+        const SheetRuns runs(sheet, c.cellWidth, c.cellHeight, c.keep, c.columns, GetParam());
         EXPECT_EQ(differences(runs, expected), "") << c.name;
     }
 }
@@ -350,7 +350,7 @@ TEST_P(SheetRunsLoops, RandomSheetsGiveTheDocumentedRuns) {
         Surface sheet(columns * w + int(next(state) % 5), rows * h + int(next(state) % 3));
         noise(int(next(state) % 257), next(state))(sheet);
         const auto keep = round % 2 ? always : whenFaster;
-        const SheetRuns runs(sheet, w, h, keep);
+        const SheetRuns runs(sheet, w, h, keep, SheetRuns::allColumns, GetParam());
         EXPECT_EQ(differences(runs, reference(sheet, w, h, keep, SheetRuns::allColumns)), "")
             << "round " << round << ": cells " << w << " x " << h;
     }
@@ -398,7 +398,7 @@ TEST_P(SheetRunsLoops, TheBudgetStopsACellWhereverItRunsOut) {
             if (cell.index < size_t(columns))
                 kept[cell.index] = true;
         ASSERT_EQ(kept, c.kept) << c.name << ": the case itself";
-        const SheetRuns runs(sheet, w, h, always, columns);
+        const SheetRuns runs(sheet, w, h, always, columns, GetParam());
         EXPECT_EQ(differences(runs, expected), "") << c.name;
     }
 }
