@@ -236,6 +236,7 @@ RowWriter rowWriter(MaskedLoop loop) {
 // system maps them in one call each instead of one fault per page.
 class PagesAhead {
 public:
+    PagesAhead() = default;
     PagesAhead(quint32* words, size_t count) {
         const auto from = reinterpret_cast<quintptr>(words);
         const auto to = reinterpret_cast<quintptr>(words + count);
@@ -265,107 +266,170 @@ constexpr size_t wordsPerCell = (2 * sizeof(size_t) + sizeof(CellRuns)) / sizeof
 
 } // namespace
 
-SheetRuns::SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Keep keep, int columns,
-                     MaskedLoop loop) {
+// Everything the runs of a sheet are found with, from the first band to the last.
+struct SheetRunsBuilder::State {
+    SheetRuns runs; // its grid and kept cells so far; the cells are pointed in at the end
+    QSize sheetSize;
+    int cellWidth = 0, cellHeight = 0;
+    size_t w = 0, h = 0;
+    size_t runBudget = 0, streamLimit = 0, cellMost = 0;
+    double spanLimit = 0;
+    RowWriter writeRow = writeRowPlain;
+    quint32* words = nullptr; // held by runs.m_words
+    PagesAhead pages;
+    std::vector<quint64> bits;
+    std::vector<quint32> rowAt;
+    // Where each kept cell's stream and row table begin in the words.
+    std::vector<std::pair<size_t, size_t>> startsAt;
+    size_t used = 0; // the words of the kept cells
+    int nextBand = 0;
+    int bands = 0; // the rows of cells looked at: none when no cell can keep runs
+};
+
+SheetRunsBuilder::SheetRunsBuilder(const Surface& sheet, int cellWidth, int cellHeight,
+                                   SheetRuns::Keep keep, int columns, MaskedLoop loop)
+    : m_state(std::make_unique<State>()) {
+    State& s = *m_state;
+    SheetRuns& runs = s.runs;
+    s.sheetSize = sheet.size();
     // A header holds a column and a length in 16 bits each.
     if (cellWidth <= 0 || cellHeight <= 0 || cellWidth > 0xffff)
         return;
-    m_columns = std::min(sheet.width() / cellWidth, std::max(columns, 0));
-    m_rows = sheet.height() / cellHeight;
+    runs.m_columns = std::min(sheet.width() / cellWidth, std::max(columns, 0));
+    runs.m_rows = sheet.height() / cellHeight;
     // Narrow cells draw faster masked: none keeps runs, and none costs a byte.
-    if ((keep == Keep::WhenFaster && cellWidth <= narrowCell) || m_columns == 0 || m_rows == 0)
+    if ((keep == SheetRuns::Keep::WhenFaster && cellWidth <= narrowCell) || runs.m_columns == 0 ||
+        runs.m_rows == 0)
         return;
+    s.bands = runs.m_rows;
+    s.cellWidth = cellWidth;
+    s.cellHeight = cellHeight;
     // The sheet and its runs, with the cells' bookkeeping, stay within one picture's budget.
     const qint64 room = std::max<qint64>(0, pictureBudgetBytes - sheet.image().sizeInBytes());
-    const size_t streamLimit = size_t(room) / sizeof(quint32);
+    s.streamLimit = size_t(room) / sizeof(quint32);
 
-    const size_t w = size_t(cellWidth), h = size_t(cellHeight);
+    const size_t w = s.w = size_t(cellWidth), h = s.h = size_t(cellHeight);
     // A cell with more runs than its area allows at a run's price is drawn masked, and so is
     // one whose rows' spans take too many of its vector blocks.
-    const size_t runBudget = keep == Keep::Always ? size_t(-1) : w * h / pixelsPerRun + 1;
-    const double spanLimit = keep == Keep::Always ? std::numeric_limits<double>::infinity()
-                                                  : spanShare * double(h * ((w + 15) / 16));
+    const bool always = keep == SheetRuns::Keep::Always;
+    s.runBudget = always ? size_t(-1) : w * h / pixelsPerRun + 1;
+    s.spanLimit =
+        always ? std::numeric_limits<double>::infinity() : spanShare * double(h * ((w + 15) / 16));
     // A cell is judged after each row, so it writes at most every pixel, a run for every two
     // pixels (or a row's worth past its run budget), and a row end and a row start per row.
     // The kept cells take at most what the budget leaves; the words are taken once for them and
     // for one cell more, and only the pages written are ever touched.
     const size_t rowRunsMost = (w + 1) / 2;
     size_t runsMost = h * rowRunsMost;
-    if (runBudget < runsMost)
-        runsMost = std::min(runsMost, runBudget + rowRunsMost);
-    const size_t cellMost = w * h + runsMost + 2 * h;
-    const size_t cells = size_t(m_columns) * size_t(m_rows);
-    const size_t keptMost = cells <= streamLimit / cellMost ? cells * cellMost : streamLimit;
-    auto* words = static_cast<quint32*>(std::malloc((keptMost + cellMost) * sizeof(quint32)));
-    if (!words)
+    if (s.runBudget < runsMost)
+        runsMost = std::min(runsMost, s.runBudget + rowRunsMost);
+    s.cellMost = w * h + runsMost + 2 * h;
+    const size_t cells = size_t(runs.m_columns) * size_t(runs.m_rows);
+    const size_t keptMost =
+        cells <= s.streamLimit / s.cellMost ? cells * s.cellMost : s.streamLimit;
+    s.words = static_cast<quint32*>(std::malloc((keptMost + s.cellMost) * sizeof(quint32)));
+    if (!s.words)
         throw std::bad_alloc();
-    m_words.reset(words);
+    runs.m_words.reset(s.words);
+    s.pages = PagesAhead(s.words, keptMost + s.cellMost);
+    s.writeRow = rowWriter(loop);
+    s.bits.resize((w + 63) / 64 + 1);
+    s.rowAt.resize(h);
+}
 
-    const RowWriter writeRow = rowWriter(loop);
-    PagesAhead pages(words, keptMost + cellMost);
+SheetRunsBuilder::~SheetRunsBuilder() = default;
+SheetRunsBuilder::SheetRunsBuilder(SheetRunsBuilder&&) noexcept = default;
+SheetRunsBuilder& SheetRunsBuilder::operator=(SheetRunsBuilder&&) noexcept = default;
+
+int SheetRunsBuilder::rowsForNextBand() const {
+    const State& s = *m_state;
+    return s.nextBand < s.bands ? (s.nextBand + 1) * s.cellHeight : 0;
+}
+
+void SheetRunsBuilder::addNextBand(const Surface& sheet) {
+    State& s = *m_state;
+    if (s.nextBand >= s.bands)
+        return;
+    Q_ASSERT(sheet.size() == s.sheetSize);
+    if (sheet.size() != s.sheetSize) { // not the sheet the runs were begun for: none kept
+        s.bands = s.nextBand;
+        return;
+    }
+    const int r = s.nextBand++;
+    const size_t w = s.w, h = s.h;
+    SheetRuns& runs = s.runs;
     constexpr size_t rowsAhead = 3;
-    std::vector<quint64> bits((w + 63) / 64 + 1);
-    std::vector<quint32> rowAt(h);
-    // Where each kept cell's stream and row table begin in the words.
-    std::vector<std::pair<size_t, size_t>> startsAt;
-    size_t used = 0; // the words of the kept cells
-    for (int r = 0; r < m_rows; ++r) {
-        for (int c = 0; c < m_columns; ++c) {
-            const size_t before = used + m_keptAt.size() * wordsPerCell;
-            quint32* const begin = words + used;
-            pages.before(begin + cellMost);
-            quint32* out = begin;
-            size_t runs = 0;
-            long long spanBlocks = 0;
-            bool faster = true;
-            for (size_t y = 0; y < h; ++y) {
-                rowAt[y] = quint32(out - begin);
-                const int top = r * cellHeight + int(y);
-                // A cell's rows lie a sheet's width apart, too far for the processor to see
-                // the pattern: its next rows are fetched while this one is read.
-                if (y + rowsAhead < h) {
-                    const auto* ahead = reinterpret_cast<const char*>(
-                        row(sheet, top + int(rowsAhead)) + size_t(c) * w);
-                    for (size_t b = 0; b < w * sizeof(quint32); b += 64)
-                        __builtin_prefetch(ahead + b);
-                }
-                RowRuns rowRuns;
-                out =
-                    writeRow(row(sheet, top) + size_t(c) * w, cellWidth, bits.data(), out, rowRuns);
-                runs += size_t(rowRuns.runs);
-                if (rowRuns.spanFrom >= 0)
-                    spanBlocks += (rowRuns.spanTo - rowRuns.spanFrom + 15) / 16;
-                // Every count only grows as the rows go by: a cell past a limit after any row
-                // is past it at its end.
-                if (runs > runBudget || before + size_t(out - begin) + y + 1 > streamLimit ||
-                    double(spanBlocks) > spanLimit) {
-                    faster = false;
-                    break;
-                }
+    for (int c = 0; c < runs.m_columns; ++c) {
+        const size_t before = s.used + runs.m_keptAt.size() * wordsPerCell;
+        quint32* const begin = s.words + s.used;
+        s.pages.before(begin + s.cellMost);
+        quint32* out = begin;
+        size_t runCount = 0;
+        long long spanBlocks = 0;
+        bool faster = true;
+        for (size_t y = 0; y < h; ++y) {
+            s.rowAt[y] = quint32(out - begin);
+            const int top = r * s.cellHeight + int(y);
+            // A cell's rows lie a sheet's width apart, too far for the processor to see the
+            // pattern: its next rows are fetched while this one is read.
+            if (y + rowsAhead < h) {
+                const auto* ahead =
+                    reinterpret_cast<const char*>(row(sheet, top + int(rowsAhead)) + size_t(c) * w);
+                for (size_t b = 0; b < w * sizeof(quint32); b += 64)
+                    __builtin_prefetch(ahead + b);
             }
-            if (!faster)
-                continue;
-            const size_t streamWords = size_t(out - begin);
-            std::memcpy(out, rowAt.data(), h * sizeof(quint32));
-            m_keptAt.push_back(size_t(r) * size_t(m_columns) + size_t(c));
-            startsAt.emplace_back(used, used + streamWords);
-            used += streamWords + h;
+            RowRuns rowRuns;
+            out = s.writeRow(row(sheet, top) + size_t(c) * w, s.cellWidth, s.bits.data(), out,
+                             rowRuns);
+            runCount += size_t(rowRuns.runs);
+            if (rowRuns.spanFrom >= 0)
+                spanBlocks += (rowRuns.spanTo - rowRuns.spanFrom + 15) / 16;
+            // Every count only grows as the rows go by: a cell past a limit after any row is
+            // past it at its end.
+            if (runCount > s.runBudget || before + size_t(out - begin) + y + 1 > s.streamLimit ||
+                double(spanBlocks) > s.spanLimit) {
+                faster = false;
+                break;
+            }
         }
+        if (!faster)
+            continue;
+        const size_t streamWords = size_t(out - begin);
+        std::memcpy(out, s.rowAt.data(), h * sizeof(quint32));
+        runs.m_keptAt.push_back(size_t(r) * size_t(runs.m_columns) + size_t(c));
+        s.startsAt.emplace_back(s.used, s.used + streamWords);
+        s.used += streamWords + h;
     }
+}
+
+SheetRuns SheetRunsBuilder::finish(const Surface& sheet) {
+    while (rowsForNextBand() > 0)
+        addNextBand(sheet);
+    State& s = *m_state;
+    SheetRuns& runs = s.runs;
     // Give back what the kept cells left unused; a smaller block stays where it is.
-    m_wordCount = used;
-    if (used == 0) {
-        m_words.reset();
-    } else if (auto* kept = static_cast<quint32*>(std::realloc(words, used * sizeof(quint32)))) {
-        (void)m_words.release();
-        m_words.reset(kept);
+    runs.m_wordCount = s.used;
+    if (s.used == 0) {
+        runs.m_words.reset();
+    } else if (auto* kept =
+                   static_cast<quint32*>(std::realloc(s.words, s.used * sizeof(quint32)))) {
+        (void)runs.m_words.release();
+        runs.m_words.reset(kept);
     }
-    m_keptAt.shrink_to_fit();
+    s.words = nullptr;
+    runs.m_keptAt.shrink_to_fit();
     // The words are complete and stay put from here on: point the cells in.
-    m_kept.reserve(startsAt.size());
-    for (const auto& [streamAt, rowAtAt] : startsAt)
-        m_kept.push_back(
-            {cellWidth, cellHeight, m_words.get() + streamAt, m_words.get() + rowAtAt});
+    runs.m_kept.reserve(s.startsAt.size());
+    for (const auto& [streamAt, rowAtAt] : s.startsAt)
+        runs.m_kept.push_back({s.cellWidth, s.cellHeight, runs.m_words.get() + streamAt,
+                               runs.m_words.get() + rowAtAt});
+    s.bands = s.nextBand; // nothing more to add
+    return std::move(runs);
+}
+
+SheetRuns::SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Keep keep, int columns,
+                     MaskedLoop loop) {
+    *this = SheetRunsBuilder(sheet, cellWidth, cellHeight, keep, columns, loop).finish(sheet);
 }
 
 const CellRuns* SheetRuns::cell(int column, int row) const {

@@ -60,6 +60,7 @@ public:
     qsizetype memoryBytes() const;
 
 private:
+    friend class SheetRunsBuilder;
     struct FreeWords {
         void operator()(quint32* words) const { std::free(words); }
     };
@@ -72,6 +73,34 @@ private:
     // Every kept cell's stream followed by its row table, one cell after another.
     std::unique_ptr<quint32[], FreeWords> m_words;
     size_t m_wordCount = 0;
+};
+
+// Finds a sheet's runs a band at a time (a row of cells), as the sheet's rows are decoded, so
+// that a band's pixels are read while the processor still holds them. The result is exactly
+// SheetRuns(sheet, cellWidth, cellHeight, keep, columns) of the finished sheet. The bands are
+// added in order, each once the rows it needs are complete; the sheet is always the same
+// surface, of the size it had when the runs were begun.
+class SheetRunsBuilder {
+public:
+    SheetRunsBuilder(const Surface& sheet, int cellWidth, int cellHeight,
+                     SheetRuns::Keep keep = SheetRuns::Keep::WhenFaster,
+                     int columns = SheetRuns::allColumns, MaskedLoop loop = fastestMaskedLoop());
+    ~SheetRunsBuilder();
+    SheetRunsBuilder(SheetRunsBuilder&&) noexcept;
+    SheetRunsBuilder& operator=(SheetRunsBuilder&&) noexcept;
+
+    // How many of the sheet's rows, from the top, the next band needs complete; 0 when no band
+    // is left to add (every band is added, or no cell can keep runs).
+    int rowsForNextBand() const;
+    // Finds the runs of the next band's cells in the sheet.
+    void addNextBand(const Surface& sheet);
+    // Adds the bands left, from the sheet that must now be complete, and gives the runs. The
+    // builder is spent.
+    SheetRuns finish(const Surface& sheet);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 // Draws the w x h rectangle of src at (sx, sy) onto dst at (dx, dy) by the cell's runs, which

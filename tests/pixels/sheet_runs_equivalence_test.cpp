@@ -341,6 +341,39 @@ TEST_P(SheetRunsLoops, EverySheetGivesTheDocumentedRuns) {
     }
 }
 
+// The runs found a band at a time while the rows arrive, the rows below still holding what was
+// there before (here: noise), are those of the finished sheet; each band asks for exactly the
+// rows down to its end.
+TEST_P(SheetRunsLoops, BandsFoundAsTheRowsArriveGiveTheSheetsRuns) {
+    for (const SheetCase& c : sheetCases) {
+        Surface sheet(c.sheetWidth, c.sheetHeight);
+        c.paint(sheet);
+        Surface arriving(c.sheetWidth, c.sheetHeight);
+        noise(255, 99)(arriving);
+        SheetRunsBuilder builder(arriving, c.cellWidth, c.cellHeight, c.keep, c.columns,
+                                 GetParam());
+        int complete = 0, bands = 0;
+        while (const int rows = builder.rowsForNextBand()) {
+            EXPECT_EQ(rows, (bands + 1) * c.cellHeight) << c.name;
+            for (; complete < rows; ++complete)
+                for (int x = 0; x < c.sheetWidth; ++x)
+                    poke(arriving, x, complete, peek(sheet, x, complete));
+            builder.addNextBand(arriving);
+            ++bands;
+        }
+        for (; complete < c.sheetHeight; ++complete)
+            for (int x = 0; x < c.sheetWidth; ++x)
+                poke(arriving, x, complete, peek(sheet, x, complete));
+        const SheetRuns runs = builder.finish(arriving);
+        EXPECT_EQ(builder.rowsForNextBand(), 0) << c.name;
+        const Reference expected = reference(sheet, c.cellWidth, c.cellHeight, c.keep, c.columns);
+        EXPECT_EQ(differences(runs, expected), "") << c.name;
+        // The kept cells carry their own pixels: the sheet may change after.
+        arriving.image().fill(0xff123456u);
+        EXPECT_EQ(differences(runs, expected), "") << c.name << ", the sheet changed after";
+    }
+}
+
 // Random sheets of every cell size from 1 pixel up, noise of every density.
 TEST_P(SheetRunsLoops, RandomSheetsGiveTheDocumentedRuns) {
     quint32 state = 77;
