@@ -11,6 +11,7 @@
 #include <new>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define DUSTMIRE_X86_SIMD 1
@@ -38,10 +39,6 @@ const quint32* row(const Surface& surface, int y) {
     return reinterpret_cast<const quint32*>(surface.image().constScanLine(y));
 }
 
-} // namespace
-
-namespace {
-
 // The runs of one row of a cell: how many, and the span from the first's start to the last's end.
 struct RowRuns {
     int runs = 0;
@@ -51,7 +48,7 @@ struct RowRuns {
 
 // Writes the runs of the row of `width` pixels at line, each its header then its pixels with
 // the alpha byte set, then the row's end, at out; returns the end of what it wrote. `bits` has
-// room for one bit per pixel, in 64-bit words, and one word more.
+// room for one bit per pixel, in 64-bit words.
 using RowWriter = quint32* (*)(const quint32* line, int width, quint64* bits, quint32* out,
                                RowRuns& row);
 
@@ -233,15 +230,17 @@ RowWriter rowWriter(MaskedLoop loop) {
 }
 
 // Readies the pages of the words ahead of the writing, a block of them at a time, so that the
-// system maps them in one call each instead of one fault per page.
+// system maps them in one call each instead of one fault per page (a third of the time the runs
+// of a large sheet take). Where the system cannot, the pages come by faults as they are written.
 class PagesAhead {
 public:
     PagesAhead() = default;
     PagesAhead(quint32* words, size_t count) {
+        const quintptr page = pageBytes();
         const auto from = reinterpret_cast<quintptr>(words);
         const auto to = reinterpret_cast<quintptr>(words + count);
-        m_ready = (from + pageBytes - 1) & ~(pageBytes - 1);
-        m_end = to & ~(pageBytes - 1);
+        m_ready = (from + page - 1) & ~(page - 1);
+        m_end = to & ~(page - 1);
     }
 
     // Makes the pages up to `upTo` ready, and a block more.
@@ -249,14 +248,23 @@ public:
         const auto at = reinterpret_cast<quintptr>(upTo);
         if (at <= m_ready || m_ready >= m_end)
             return;
-        const quintptr to = std::min(m_end, (at + blockBytes + pageBytes - 1) & ~(pageBytes - 1));
+        const quintptr page = pageBytes();
+        const quintptr to = std::min(m_end, (at + blockBytes + page - 1) & ~(page - 1));
+#ifdef MADV_POPULATE_WRITE
         if (::madvise(reinterpret_cast<void*>(m_ready), to - m_ready, MADV_POPULATE_WRITE) != 0)
-            m_end = 0; // not on this system: the pages come by faults as they are written
+            m_end = 0; // not on this system
+#else
+        m_end = 0;
+#endif
         m_ready = to;
     }
 
 private:
-    static constexpr quintptr pageBytes = 4096, blockBytes = 256 * 1024;
+    static quintptr pageBytes() {
+        static const quintptr bytes = quintptr(std::max(4096L, ::sysconf(_SC_PAGESIZE)));
+        return bytes;
+    }
+    static constexpr quintptr blockBytes = 256 * 1024;
     quintptr m_ready = 0, m_end = 0;
 };
 
@@ -333,7 +341,7 @@ SheetRunsBuilder::SheetRunsBuilder(const Surface& sheet, int cellWidth, int cell
     runs.m_words.reset(s.words);
     s.pages = PagesAhead(s.words, keptMost + s.cellMost);
     s.writeRow = rowWriter(loop);
-    s.bits.resize((w + 63) / 64 + 1);
+    s.bits.resize((w + 63) / 64);
     s.rowAt.resize(h);
 }
 
