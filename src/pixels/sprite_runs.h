@@ -78,8 +78,8 @@ private:
 // Finds a sheet's runs a band at a time (a row of cells), as the sheet's rows are decoded, so
 // that a band's pixels are read while the processor still holds them. The result is exactly
 // SheetRuns(sheet, cellWidth, cellHeight, keep, columns) of the finished sheet. The bands are
-// added in order, each once the rows it needs are complete; the sheet is always the same
-// surface, of the size it had when the runs were begun.
+// added in order, each once the rows it needs are complete, from the sheet being decoded, of the
+// size it had when the runs were begun (a sheet of another size adds no band).
 class SheetRunsBuilder {
 public:
     SheetRunsBuilder(const Surface& sheet, int cellWidth, int cellHeight,
