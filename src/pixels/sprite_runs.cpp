@@ -7,6 +7,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define DUSTMIRE_X86_SIMD 1
@@ -34,88 +39,405 @@ const quint32* row(const Surface& surface, int y) {
     return reinterpret_cast<const quint32*>(surface.image().constScanLine(y));
 }
 
+// The runs of one row of a cell: how many, and the span from the first's start to the last's end.
+struct RowRuns {
+    int runs = 0;
+    int spanFrom = -1; // none when the row has no run
+    int spanTo = 0;
+};
+
+// Writes the runs of the row of `width` pixels at line, each its header then its pixels with
+// the alpha byte set, then the row's end, at out; returns the end of what it wrote. `bits` has
+// room for one bit per pixel, in 64-bit words.
+using RowWriter = quint32* (*)(const quint32* line, int width, quint64* bits, quint32* out,
+                               RowRuns& row);
+
+__attribute__((always_inline)) inline quint32 header(int start, int end) {
+    return quint32(start) | quint32(end - start) << 16;
+}
+
+__attribute__((always_inline)) inline void noteRun(RowRuns& row, int start, int end) {
+    ++row.runs;
+    if (row.spanFrom < 0)
+        row.spanFrom = start;
+    row.spanTo = end;
+}
+
+// The portable loop: pixel by pixel.
+quint32* writeRowPlain(const quint32* line, int width, quint64*, quint32* out, RowRuns& row) {
+    row = {};
+    int x = 0;
+    for (;;) {
+        while (x < width && (line[x] & colourBits) == 0)
+            ++x;
+        if (x == width)
+            break;
+        const int start = x;
+        quint32* at = out++;
+        while (x < width && (line[x] & colourBits) != 0)
+            *out++ = line[x++] | opaque;
+        *at = header(start, x);
+        noteRun(row, start, x);
+    }
+    *out++ = 0;
+    return out;
+}
+
+#ifdef DUSTMIRE_X86_SIMD
+
+// The runs in a row's bits (bit x set when pixel x is opaque, none set past the row), found a
+// word of 64 pixels at a time.
+class RunBits {
+public:
+    RunBits(const quint64* bits, int words) : m_bits(bits), m_words(words) {}
+
+    // The next run's columns [start, end); false when there is none.
+    __attribute__((always_inline)) bool next(int& start, int& end) {
+        int word = m_x >> 6;
+        if (word >= m_words)
+            return false;
+        quint64 set = m_bits[word] & (~quint64(0) << (m_x & 63));
+        while (set == 0) {
+            if (++word == m_words)
+                return false;
+            set = m_bits[word];
+        }
+        start = word * 64 + __builtin_ctzll(set);
+        quint64 clear = ~m_bits[word] & (~quint64(0) << (start & 63));
+        while (clear == 0) {
+            if (++word == m_words)
+                break; // the run ends with the last word: the row is a whole number of words
+            clear = ~m_bits[word];
+        }
+        end = clear == 0 ? m_words * 64 : word * 64 + __builtin_ctzll(clear);
+        m_x = end;
+        return true;
+    }
+
+private:
+    const quint64* m_bits;
+    int m_words;
+    int m_x = 0;
+};
+
+// Sixteen pixels at a time: the opaque ones found by one test of the colour bits, and each run
+// copied under the alpha byte by whole blocks and a masked last one. No pixel past the row is
+// read and nothing past the run is written.
+__attribute__((target("avx512f"))) quint32*
+writeRowAvx512(const quint32* line, int width, quint64* bits, quint32* out, RowRuns& row) {
+    const __m512i colour = _mm512_set1_epi32(int(colourBits));
+    const __m512i alpha = _mm512_set1_epi32(int(opaque));
+    const int words = (width + 63) / 64;
+    for (int word = 0, x = 0; word < words; ++word) {
+        quint64 set = 0;
+        for (int block = 0; block < 4 && x < width; ++block, x += 16) {
+            const int n = std::min(16, width - x);
+            const auto lanes = static_cast<__mmask16>((1u << n) - 1);
+            const __mmask16 on = _mm512_mask_test_epi32_mask(
+                lanes, _mm512_maskz_loadu_epi32(lanes, line + x), colour);
+            set |= quint64(on) << (16 * block);
+        }
+        bits[word] = set;
+    }
+    row = {};
+    RunBits runs(bits, words);
+    int start, end;
+    while (runs.next(start, end)) {
+        *out++ = header(start, end);
+        const quint32* s = line + start;
+        const int n = end - start;
+        int i = 0;
+        for (; i + 16 <= n; i += 16)
+            _mm512_storeu_si512(out + i, _mm512_or_si512(_mm512_loadu_si512(s + i), alpha));
+        if (i < n) {
+            const auto lanes = static_cast<__mmask16>((1u << (n - i)) - 1);
+            _mm512_mask_storeu_epi32(
+                out + i, lanes, _mm512_or_si512(_mm512_maskz_loadu_epi32(lanes, s + i), alpha));
+        }
+        out += n;
+        noteRun(row, start, end);
+    }
+    *out++ = 0;
+    return out;
+}
+
+// The lanes of eight below n (n from 0 to 8), as AVX2's masked loads and stores take them.
+__attribute__((target("avx2"), always_inline)) inline __m256i lanesBelow(int n) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Eight pixels at a time, as the AVX-512 loop does sixteen.
+__attribute__((target("avx2"))) quint32* writeRowAvx2(const quint32* line, int width, quint64* bits,
+                                                      quint32* out, RowRuns& row) {
+    const __m256i colour = _mm256_set1_epi32(int(colourBits));
+    const __m256i alpha = _mm256_set1_epi32(int(opaque));
+    const __m256i zero = _mm256_setzero_si256();
+    const int words = (width + 63) / 64;
+    for (int word = 0, x = 0; word < words; ++word) {
+        quint64 set = 0;
+        for (int block = 0; block < 8 && x < width; ++block, x += 8) {
+            const int n = std::min(8, width - x);
+            const __m256i pixels =
+                n == 8
+                    ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + x))
+                    : _mm256_maskload_epi32(reinterpret_cast<const int*>(line + x), lanesBelow(n));
+            const __m256i black = _mm256_cmpeq_epi32(_mm256_and_si256(pixels, colour), zero);
+            const auto on = quint64(~_mm256_movemask_ps(_mm256_castsi256_ps(black)) & 0xff) &
+                            ((quint64(1) << n) - 1);
+            set |= on << (8 * block);
+        }
+        bits[word] = set;
+    }
+    row = {};
+    RunBits runs(bits, words);
+    int start, end;
+    while (runs.next(start, end)) {
+        *out++ = header(start, end);
+        const quint32* s = line + start;
+        const int n = end - start;
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(out + i),
+                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)),
+                                alpha));
+        if (i < n) {
+            const __m256i lanes = lanesBelow(n - i);
+            _mm256_maskstore_epi32(
+                reinterpret_cast<int*>(out + i), lanes,
+                _mm256_or_si256(_mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), lanes),
+                                alpha));
+        }
+        out += n;
+        noteRun(row, start, end);
+    }
+    *out++ = 0;
+    return out;
+}
+
+#endif
+
+RowWriter rowWriter(MaskedLoop loop) {
+#ifdef DUSTMIRE_X86_SIMD
+    if (loop == MaskedLoop::Avx512)
+        return writeRowAvx512;
+    if (loop == MaskedLoop::Avx2)
+        return writeRowAvx2;
+#else
+    (void)loop;
+#endif
+    return writeRowPlain;
+}
+
+// Readies the pages of the words ahead of the writing, a block of them at a time, so that the
+// system maps them in one call each instead of one fault per page (a third of the time the runs
+// of a large sheet take). Where the system cannot, the pages come by faults as they are written.
+class PagesAhead {
+public:
+    PagesAhead() = default;
+    PagesAhead(quint32* words, size_t count) {
+        const quintptr page = pageBytes();
+        const auto from = reinterpret_cast<quintptr>(words);
+        const auto to = reinterpret_cast<quintptr>(words + count);
+        m_ready = (from + page - 1) & ~(page - 1);
+        m_end = to & ~(page - 1);
+    }
+
+    // Makes the pages up to `upTo` ready, and a block more.
+    void before(const quint32* upTo) {
+        const auto at = reinterpret_cast<quintptr>(upTo);
+        if (at <= m_ready || m_ready >= m_end)
+            return;
+        const quintptr page = pageBytes();
+        const quintptr to = std::min(m_end, (at + blockBytes + page - 1) & ~(page - 1));
+#ifdef MADV_POPULATE_WRITE
+        if (::madvise(reinterpret_cast<void*>(m_ready), to - m_ready, MADV_POPULATE_WRITE) != 0)
+            m_end = 0; // not on this system
+#else
+        m_end = 0;
+#endif
+        m_ready = to;
+    }
+
+private:
+    static quintptr pageBytes() {
+        static const quintptr bytes = quintptr(std::max(4096L, ::sysconf(_SC_PAGESIZE)));
+        return bytes;
+    }
+    static constexpr quintptr blockBytes = 256 * 1024;
+    quintptr m_ready = 0, m_end = 0;
+};
+
+// A kept cell's place in the index, its CellRuns, and where it began while the runs are found,
+// in 32-bit words: the runs and this bookkeeping stay within the picture budget together.
+constexpr size_t wordsPerCell = (2 * sizeof(size_t) + sizeof(CellRuns)) / sizeof(quint32) + 1;
+
 } // namespace
 
-SheetRuns::SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Keep keep, int columns) {
+// Everything the runs of a sheet are found with, from the first band to the last.
+struct SheetRunsBuilder::State {
+    SheetRuns runs; // its grid and kept cells so far; the cells are pointed in at the end
+    QSize sheetSize;
+    int cellWidth = 0, cellHeight = 0;
+    size_t w = 0, h = 0;
+    size_t runBudget = 0, streamLimit = 0, cellMost = 0;
+    double spanLimit = 0;
+    RowWriter writeRow = writeRowPlain;
+    quint32* words = nullptr; // held by runs.m_words
+    PagesAhead pages;
+    std::vector<quint64> bits;
+    std::vector<quint32> rowAt;
+    // Where each kept cell's stream and row table begin in the words.
+    std::vector<std::pair<size_t, size_t>> startsAt;
+    size_t used = 0; // the words of the kept cells
+    int nextBand = 0;
+    int bands = 0; // the rows of cells looked at: none when no cell can keep runs
+};
+
+SheetRunsBuilder::SheetRunsBuilder(const Surface& sheet, int cellWidth, int cellHeight,
+                                   SheetRuns::Keep keep, int columns, MaskedLoop loop)
+    : m_state(std::make_unique<State>()) {
+    State& s = *m_state;
+    SheetRuns& runs = s.runs;
+    s.sheetSize = sheet.size();
     // A header holds a column and a length in 16 bits each.
     if (cellWidth <= 0 || cellHeight <= 0 || cellWidth > 0xffff)
         return;
-    m_cellWidth = cellWidth;
-    m_cellHeight = cellHeight;
-    m_columns = std::min(sheet.width() / cellWidth, std::max(columns, 0));
-    m_rows = sheet.height() / cellHeight;
+    runs.m_columns = std::min(sheet.width() / cellWidth, std::max(columns, 0));
+    runs.m_rows = sheet.height() / cellHeight;
     // Narrow cells draw faster masked: none keeps runs, and none costs a byte.
-    if (keep == Keep::WhenFaster && cellWidth <= narrowCell)
+    if ((keep == SheetRuns::Keep::WhenFaster && cellWidth <= narrowCell) || runs.m_columns == 0 ||
+        runs.m_rows == 0)
         return;
+    s.bands = runs.m_rows;
+    s.cellWidth = cellWidth;
+    s.cellHeight = cellHeight;
     // The sheet and its runs, with the cells' bookkeeping, stay within one picture's budget.
     const qint64 room = std::max<qint64>(0, pictureBudgetBytes - sheet.image().sizeInBytes());
-    const size_t streamLimit = size_t(room) / sizeof(quint32);
-    // Where each kept cell's stream and row table begin, until the stream stops moving.
-    std::vector<std::pair<size_t, size_t>> startsAt;
-    for (int r = 0; r < m_rows; ++r) {
-        for (int c = 0; c < m_columns; ++c) {
-            const size_t streamBefore = m_stream.size(), rowsBefore = m_rowAt.size();
-            if (addCell(sheet, c * cellWidth, r * cellHeight, keep, streamLimit)) {
-                m_keptAt.push_back(size_t(r) * size_t(m_columns) + size_t(c));
-                startsAt.emplace_back(streamBefore, rowsBefore);
-            } else {
-                m_stream.resize(streamBefore);
-                m_rowAt.resize(rowsBefore);
+    s.streamLimit = size_t(room) / sizeof(quint32);
+
+    const size_t w = s.w = size_t(cellWidth), h = s.h = size_t(cellHeight);
+    // A cell with more runs than its area allows at a run's price is drawn masked, and so is
+    // one whose rows' spans take too many of its vector blocks.
+    const bool always = keep == SheetRuns::Keep::Always;
+    s.runBudget = always ? size_t(-1) : w * h / pixelsPerRun + 1;
+    s.spanLimit =
+        always ? std::numeric_limits<double>::infinity() : spanShare * double(h * ((w + 15) / 16));
+    // A cell is judged after each row, so it writes at most every pixel, a run for every two
+    // pixels (or a row's worth past its run budget), and a row end and a row start per row.
+    // The kept cells take at most what the budget leaves; the words are taken once for them and
+    // for one cell more, and only the pages written are ever touched.
+    const size_t rowRunsMost = (w + 1) / 2;
+    size_t runsMost = h * rowRunsMost;
+    if (s.runBudget < runsMost)
+        runsMost = std::min(runsMost, s.runBudget + rowRunsMost);
+    s.cellMost = w * h + runsMost + 2 * h;
+    const size_t cells = size_t(runs.m_columns) * size_t(runs.m_rows);
+    const size_t keptMost =
+        cells <= s.streamLimit / s.cellMost ? cells * s.cellMost : s.streamLimit;
+    s.words = static_cast<quint32*>(std::malloc((keptMost + s.cellMost) * sizeof(quint32)));
+    if (!s.words)
+        throw std::bad_alloc();
+    runs.m_words.reset(s.words);
+    s.pages = PagesAhead(s.words, keptMost + s.cellMost);
+    s.writeRow = rowWriter(loop);
+    s.bits.resize((w + 63) / 64);
+    s.rowAt.resize(h);
+}
+
+SheetRunsBuilder::~SheetRunsBuilder() = default;
+SheetRunsBuilder::SheetRunsBuilder(SheetRunsBuilder&&) noexcept = default;
+SheetRunsBuilder& SheetRunsBuilder::operator=(SheetRunsBuilder&&) noexcept = default;
+
+int SheetRunsBuilder::rowsForNextBand() const {
+    const State& s = *m_state;
+    return s.nextBand < s.bands ? (s.nextBand + 1) * s.cellHeight : 0;
+}
+
+void SheetRunsBuilder::addNextBand(const Surface& sheet) {
+    State& s = *m_state;
+    if (s.nextBand >= s.bands)
+        return;
+    Q_ASSERT(sheet.size() == s.sheetSize);
+    if (sheet.size() != s.sheetSize) { // not the sheet the runs were begun for: none kept
+        s.bands = s.nextBand;
+        return;
+    }
+    const int r = s.nextBand++;
+    const size_t w = s.w, h = s.h;
+    SheetRuns& runs = s.runs;
+    constexpr size_t rowsAhead = 3;
+    for (int c = 0; c < runs.m_columns; ++c) {
+        const size_t before = s.used + runs.m_keptAt.size() * wordsPerCell;
+        quint32* const begin = s.words + s.used;
+        s.pages.before(begin + s.cellMost);
+        quint32* out = begin;
+        size_t runCount = 0;
+        long long spanBlocks = 0;
+        bool faster = true;
+        for (size_t y = 0; y < h; ++y) {
+            s.rowAt[y] = quint32(out - begin);
+            const int top = r * s.cellHeight + int(y);
+            // A cell's rows lie a sheet's width apart, too far for the processor to see the
+            // pattern: its next rows are fetched while this one is read.
+            if (y + rowsAhead < h) {
+                const auto* ahead =
+                    reinterpret_cast<const char*>(row(sheet, top + int(rowsAhead)) + size_t(c) * w);
+                for (size_t b = 0; b < w * sizeof(quint32); b += 64)
+                    __builtin_prefetch(ahead + b);
+            }
+            RowRuns rowRuns;
+            out = s.writeRow(row(sheet, top) + size_t(c) * w, s.cellWidth, s.bits.data(), out,
+                             rowRuns);
+            runCount += size_t(rowRuns.runs);
+            if (rowRuns.spanFrom >= 0)
+                spanBlocks += (rowRuns.spanTo - rowRuns.spanFrom + 15) / 16;
+            // Every count only grows as the rows go by: a cell past a limit after any row is
+            // past it at its end.
+            if (runCount > s.runBudget || before + size_t(out - begin) + y + 1 > s.streamLimit ||
+                double(spanBlocks) > s.spanLimit) {
+                faster = false;
+                break;
             }
         }
+        if (!faster)
+            continue;
+        const size_t streamWords = size_t(out - begin);
+        std::memcpy(out, s.rowAt.data(), h * sizeof(quint32));
+        runs.m_keptAt.push_back(size_t(r) * size_t(runs.m_columns) + size_t(c));
+        s.startsAt.emplace_back(s.used, s.used + streamWords);
+        s.used += streamWords + h;
     }
-    m_stream.shrink_to_fit();
-    m_rowAt.shrink_to_fit();
-    m_keptAt.shrink_to_fit();
-    // The stream and the tables are complete and stay put from here on: point the cells in.
-    m_kept.reserve(startsAt.size());
-    for (const auto& [streamAt, rowAtAt] : startsAt)
-        m_kept.push_back(
-            {cellWidth, cellHeight, m_stream.data() + streamAt, m_rowAt.data() + rowAtAt});
 }
 
-bool SheetRuns::addCell(const Surface& sheet, int left, int top, Keep keep, size_t streamLimit) {
-    const size_t streamBefore = m_stream.size();
-    const size_t budget = keep == Keep::Always
-                              ? size_t(-1)
-                              : size_t(m_cellWidth) * size_t(m_cellHeight) / pixelsPerRun + 1;
-    size_t runs = 0;
-    long long spanBlocks = 0;
-    for (int y = 0; y < m_cellHeight; ++y) {
-        m_rowAt.push_back(quint32(m_stream.size() - streamBefore));
-        const quint32* line = row(sheet, top + y) + left;
-        int x = 0, spanFrom = -1, spanTo = 0;
-        while (x < m_cellWidth) {
-            while (x < m_cellWidth && (line[x] & colourBits) == 0)
-                ++x;
-            if (x == m_cellWidth)
-                break;
-            const int start = x;
-            while (x < m_cellWidth && (line[x] & colourBits) != 0)
-                ++x;
-            if (++runs > budget || wordsUsed() + size_t(x - start) + 2 > streamLimit)
-                return false;
-            m_stream.push_back(quint32(start) | quint32(x - start) << 16);
-            for (int i = start; i < x; ++i)
-                m_stream.push_back(line[i] | opaque);
-            if (spanFrom < 0)
-                spanFrom = start;
-            spanTo = x;
-        }
-        m_stream.push_back(0); // the row's end
-        if (wordsUsed() > streamLimit)
-            return false;
-        if (spanFrom >= 0)
-            spanBlocks += (spanTo - spanFrom + 15) / 16;
+SheetRuns SheetRunsBuilder::finish(const Surface& sheet) {
+    while (rowsForNextBand() > 0)
+        addNextBand(sheet);
+    State& s = *m_state;
+    SheetRuns& runs = s.runs;
+    // Give back what the kept cells left unused; a smaller block stays where it is.
+    runs.m_wordCount = s.used;
+    if (s.used == 0) {
+        runs.m_words.reset();
+    } else if (auto* kept =
+                   static_cast<quint32*>(std::realloc(s.words, s.used * sizeof(quint32)))) {
+        (void)runs.m_words.release();
+        runs.m_words.reset(kept);
     }
-    const long long cellBlocks = (long long)m_cellHeight * ((m_cellWidth + 15) / 16);
-    return keep == Keep::Always || double(spanBlocks) <= spanShare * double(cellBlocks);
+    s.words = nullptr;
+    runs.m_keptAt.shrink_to_fit();
+    // The words are complete and stay put from here on: point the cells in.
+    runs.m_kept.reserve(s.startsAt.size());
+    for (const auto& [streamAt, rowAtAt] : s.startsAt)
+        runs.m_kept.push_back({s.cellWidth, s.cellHeight, runs.m_words.get() + streamAt,
+                               runs.m_words.get() + rowAtAt});
+    s.bands = s.nextBand; // nothing more to add
+    return std::move(runs);
 }
 
-size_t SheetRuns::wordsUsed() const {
-    // A kept cell's place in the index, its CellRuns, and where it began while they are found.
-    constexpr size_t wordsPerCell = (2 * sizeof(size_t) + sizeof(CellRuns)) / sizeof(quint32) + 1;
-    return m_stream.size() + m_rowAt.size() + m_keptAt.size() * wordsPerCell;
+SheetRuns::SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Keep keep, int columns,
+                     MaskedLoop loop) {
+    *this = SheetRunsBuilder(sheet, cellWidth, cellHeight, keep, columns, loop).finish(sheet);
 }
 
 const CellRuns* SheetRuns::cell(int column, int row) const {
@@ -129,7 +451,7 @@ const CellRuns* SheetRuns::cell(int column, int row) const {
 }
 
 qsizetype SheetRuns::bytes() const {
-    return qsizetype((m_stream.capacity() + m_rowAt.capacity()) * sizeof(quint32));
+    return qsizetype(m_wordCount * sizeof(quint32));
 }
 
 qsizetype SheetRuns::memoryBytes() const {

@@ -5,6 +5,8 @@
 #include "pixels/masked_rows.h"
 #include "pixels/surface.h"
 
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace dustmire {
@@ -37,9 +39,11 @@ public:
     static constexpr int allColumns = 0x7fffffff;
 
     SheetRuns() = default;
+    // The loop that finds the runs, one that canRun accepts, is the processor's fastest unless a
+    // test picks another; every loop finds the same runs.
     SheetRuns(const Surface& sheet, int cellWidth, int cellHeight, Keep keep = Keep::WhenFaster,
-              int columns = allColumns);
-    // The cells point into the stream, which a move keeps and a copy would not.
+              int columns = allColumns, MaskedLoop loop = fastestMaskedLoop());
+    // The cells point into the words, which a move keeps and a copy would not.
     SheetRuns(SheetRuns&&) = default;
     SheetRuns& operator=(SheetRuns&&) = default;
     SheetRuns(const SheetRuns&) = delete;
@@ -56,19 +60,47 @@ public:
     qsizetype memoryBytes() const;
 
 private:
-    bool addCell(const Surface& sheet, int left, int top, Keep keep, size_t streamLimit);
-    // The 32-bit words the runs take so far, bookkeeping included.
-    size_t wordsUsed() const;
+    friend class SheetRunsBuilder;
+    struct FreeWords {
+        void operator()(quint32* words) const { std::free(words); }
+    };
 
     int m_columns = 0;
     int m_rows = 0;
-    int m_cellWidth = 0;
-    int m_cellHeight = 0;
     // The cells that keep runs, by their index (row * columns + column), in increasing order.
     std::vector<size_t> m_keptAt;
     std::vector<CellRuns> m_kept;
-    std::vector<quint32> m_stream; // every cell's stream, one after another
-    std::vector<quint32> m_rowAt;  // every cell's row starts in its stream, one after another
+    // Every kept cell's stream followed by its row table, one cell after another.
+    std::unique_ptr<quint32[], FreeWords> m_words;
+    size_t m_wordCount = 0;
+};
+
+// Finds a sheet's runs a band at a time (a row of cells), as the sheet's rows are decoded, so
+// that a band's pixels are read while the processor still holds them. The result is exactly
+// SheetRuns(sheet, cellWidth, cellHeight, keep, columns) of the finished sheet. The bands are
+// added in order, each once the rows it needs are complete, from the sheet being decoded, of the
+// size it had when the runs were begun (a sheet of another size adds no band).
+class SheetRunsBuilder {
+public:
+    SheetRunsBuilder(const Surface& sheet, int cellWidth, int cellHeight,
+                     SheetRuns::Keep keep = SheetRuns::Keep::WhenFaster,
+                     int columns = SheetRuns::allColumns, MaskedLoop loop = fastestMaskedLoop());
+    ~SheetRunsBuilder();
+    SheetRunsBuilder(SheetRunsBuilder&&) noexcept;
+    SheetRunsBuilder& operator=(SheetRunsBuilder&&) noexcept;
+
+    // How many of the sheet's rows, from the top, the next band needs complete; 0 when no band
+    // is left to add (every band is added, or no cell can keep runs).
+    int rowsForNextBand() const;
+    // Finds the runs of the next band's cells in the sheet.
+    void addNextBand(const Surface& sheet);
+    // Adds the bands left, from the sheet that must now be complete, and gives the runs. The
+    // builder is spent.
+    SheetRuns finish(const Surface& sheet);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 // Draws the w x h rectangle of src at (sx, sy) onto dst at (dx, dy) by the cell's runs, which
