@@ -3,6 +3,7 @@
 
 #include "packfiles/png_chunks.h"
 #include "packfiles/png_rows.h"
+#include "pixels/fresh_pages.h"
 #include "pixels/picture_budget.h"
 #include "runtime/run_time_error.h"
 
@@ -153,6 +154,7 @@ QImage readPng(QIODevice& file, const QString& path, qint64 limit, quint64 whole
     if (image.isNull())
         throw RunTimeError(ErrorNumber::OutOfMemory, ErrorPlace{path},
                            QStringLiteral("no memory for the picture's pixels"));
+    readyPagesForWriting(image.bits(), size_t(image.sizeInBytes()));
     PngRows rows(look, image, chunks);
     if (rows.dataBytes() <= wholeInflateMax)
         inflateWhole(chunks, rows, dataInSurface(image, h, rows.dataBytes()));

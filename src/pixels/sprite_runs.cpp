@@ -3,6 +3,7 @@
 
 #include "pixels/masked_rows.h"
 
+#include "pixels/fresh_pages.h"
 #include "pixels/picture_budget.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <limits>
 #include <new>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -250,12 +250,8 @@ public:
             return;
         const quintptr page = pageBytes();
         const quintptr to = std::min(m_end, (at + blockBytes + page - 1) & ~(page - 1));
-#ifdef MADV_POPULATE_WRITE
-        if (::madvise(reinterpret_cast<void*>(m_ready), to - m_ready, MADV_POPULATE_WRITE) != 0)
+        if (!readyPagesForWriting(reinterpret_cast<void*>(m_ready), to - m_ready))
             m_end = 0; // not on this system
-#else
-        m_end = 0;
-#endif
         m_ready = to;
     }
 
