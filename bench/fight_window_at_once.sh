@@ -49,9 +49,11 @@ one_start() {
         sleep "$1"
         xdotool click 1
     fi
-    for _ in $(seq 1000); do
+    # The times come from the game's own marks, so the wait need not be prompt: a slow poll keeps
+    # this script's processes off the two cores while the game works.
+    for _ in $(seq 100); do
+        sleep 0.2
         grep -q ' fight-painted$' "$trace" && break
-        sleep 0.01
     done
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true

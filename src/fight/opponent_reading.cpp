@@ -7,8 +7,11 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace dustmire {
 
@@ -29,6 +32,72 @@ template <class Step> void namingFailedAllocation(const QString& file, Step&& st
     }
 }
 
+// The sheet's runs, found on a thread of their own a band of cells at a time as the decoder makes
+// the sheet's rows, so that they are ready about when the sheet is; for a sheet whose decoder
+// tells no rows, or when no thread can be had, found once it is loaded.
+class RunsAlongside {
+public:
+    RunsAlongside(int cellWidth, int cellHeight, int columns)
+        : m_cellWidth(cellWidth), m_cellHeight(cellHeight), m_columns(columns) {
+        try {
+            m_thread = std::thread([this] { findRuns(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~RunsAlongside() { stop(); }
+    RunsAlongside(const RunsAlongside&) = delete;
+    RunsAlongside& operator=(const RunsAlongside&) = delete;
+
+    DecodedRows* rows() { return m_thread.joinable() ? &m_rows : nullptr; }
+
+    // The runs of the loaded sheet.
+    SheetRuns take(const Surface& sheet) {
+        stop();
+        if (m_error)
+            std::rethrow_exception(m_error);
+        if (m_runs)
+            return std::move(*m_runs);
+        return SheetRuns(sheet, m_cellWidth, m_cellHeight, SheetRuns::Keep::WhenFaster, m_columns);
+    }
+
+private:
+    void stop() {
+        m_rows.end(); // a decoder that told no rows never ended them
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void findRuns() {
+        try {
+            const QImage view = m_rows.waitForPicture();
+            if (view.isNull())
+                return;
+            const Surface sheet(view);
+            SheetRunsBuilder builder(sheet, m_cellWidth, m_cellHeight, SheetRuns::Keep::WhenFaster,
+                                     m_columns);
+            for (int needed; (needed = builder.rowsForNextBand()) > 0;) {
+                if (!m_rows.waitForRows(needed))
+                    return m_rows.stopReading();
+                builder.addNextBand(sheet);
+            }
+            if (!m_rows.waitForRows(view.height()))
+                return m_rows.stopReading();
+            m_runs = builder.finish(sheet);
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+        m_rows.stopReading();
+    }
+
+    const int m_cellWidth;
+    const int m_cellHeight;
+    const int m_columns;
+    DecodedRows m_rows;
+    std::optional<SheetRuns> m_runs;
+    std::exception_ptr m_error;
+    std::thread m_thread; // last: it starts once everything it uses is made
+};
+
 } // namespace
 
 ReadOpponent readOpponent(const QString& opponentFile, OpponentStamps* stamps) {
@@ -39,9 +108,9 @@ ReadOpponent readOpponent(const QString& opponentFile, OpponentStamps* stamps) {
     if (stamps)
         stamps->sheet = sheetStamp(read.data.picturePath);
     namingFailedAllocation(read.data.picturePath, [&] {
-        read.sheet = loadPicture(read.data.picturePath);
-        read.runs = SheetRuns(read.sheet, read.data.width, read.data.height,
-                              SheetRuns::Keep::WhenFaster, sheetColumnsDrawn(read.data));
+        RunsAlongside runs(read.data.width, read.data.height, sheetColumnsDrawn(read.data));
+        read.sheet = loadPicture(read.data.picturePath, runs.rows());
+        read.runs = runs.take(read.sheet);
     });
     return read;
 }

@@ -125,7 +125,7 @@ void limitPictureMemory() {
         QImageReader::setAllocationLimit(pictureBudgetMegabytes);
 }
 
-Surface loadPicture(const QString& path) {
+Surface loadPicture(const QString& path, DecodedRows* rows) {
     if (path.isEmpty())
         return Surface();
     const std::unique_ptr<QFile> file = openGameFile(path);
@@ -134,7 +134,7 @@ Surface loadPicture(const QString& path) {
     case PictureKind::Bitmap:
         return Surface(readBitmap(*file, path));
     case PictureKind::Png:
-        return Surface(readPng(*file, path));
+        return Surface(readPng(*file, path, -1, pngWholeInflateMax, rows));
     case PictureKind::Jpeg: {
         QByteArray bytes = readWhole(*file, path);
         const HeaderScan scan = scanJpeg(bytes);

@@ -1,6 +1,7 @@
 // Loading a picture file (the opponent's sprite sheet) into a surface.
 #pragma once
 
+#include "pixels/decoded_rows.h"
 #include "pixels/surface.h"
 
 #include <QString>
@@ -16,7 +17,10 @@ namespace dustmire {
 // (pixels/picture_budget.h), such files refused from their header before decoding; 7 when the
 // memory for its pixels cannot be had. May run on any thread, once limitPictureMemory has run
 // on the main thread.
-Surface loadPicture(const QString& path);
+// With `rows`, a decoder that makes the rows from the top in order (a PNG that is not
+// interlaced) tells them there as they are made, for a reader on another thread; any other
+// tells none. The caller ends `rows` once loadPicture has returned.
+Surface loadPicture(const QString& path, DecodedRows* rows = nullptr);
 
 // Sets Qt's own guard against huge pictures, behind loadPicture's size check (it applies to the
 // picture in the decoder's format, which may take fewer bytes than the surface will). Call it

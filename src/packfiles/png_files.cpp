@@ -140,7 +140,8 @@ QImage readPng(QIODevice& file, const QString& path, qint64 limit) {
     return readPng(file, path, limit, pngWholeInflateMax);
 }
 
-QImage readPng(QIODevice& file, const QString& path, qint64 limit, quint64 wholeInflateMax) {
+QImage readPng(QIODevice& file, const QString& path, qint64 limit, quint64 wholeInflateMax,
+               DecodedRows* told) {
     PngChunks chunks(file, path, limit);
     const PngLook look = chunks.readLook();
     const PngHeader& h = look.header;
@@ -155,7 +156,19 @@ QImage readPng(QIODevice& file, const QString& path, qint64 limit, quint64 whole
         throw RunTimeError(ErrorNumber::OutOfMemory, ErrorPlace{path},
                            QStringLiteral("no memory for the picture's pixels"));
     readyPagesForWriting(image.bits(), size_t(image.sizeInBytes()));
-    PngRows rows(look, image, chunks);
+    // Rows are told only when they come in order; the rows' reader is done with the picture
+    // before it can be freed, whichever way this function is left.
+    DecodedRows* const tellRows = h.interlaced ? nullptr : told;
+    const struct Ending {
+        DecodedRows* rows;
+        ~Ending() {
+            if (rows)
+                rows->end();
+        }
+    } ending{tellRows};
+    PngRows rows(look, image, chunks, tellRows);
+    if (tellRows)
+        tellRows->begin(image);
     if (rows.dataBytes() <= wholeInflateMax)
         inflateWhole(chunks, rows, dataInSurface(image, h, rows.dataBytes()));
     else

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 
+#include "pixels/decoded_rows.h"
+
 namespace dustmire {
 
 // True when a file starting with these bytes is a PNG.
@@ -23,7 +25,10 @@ constexpr quint64 pngWholeInflateMax = 24 * 1024 * 1024;
 // the pixel data's chunks are checked against their CRCs. 16-bit, palette, grey, tRNS and
 // interlaced pictures are all read. Errors: 481 naming `path`.
 QImage readPng(QIODevice& file, const QString& path, qint64 limit = -1);
-// The same, inflating at once only up to `wholeInflateMax` bytes (for tests of both ways).
-QImage readPng(QIODevice& file, const QString& path, qint64 limit, quint64 wholeInflateMax);
+// The same, inflating at once only up to `wholeInflateMax` bytes (tests try both ways), and
+// telling the rows as they are made to `rows` when it is given and the picture is not interlaced
+// (DecodedRows::begin before the first row, end before the pixels could be freed).
+QImage readPng(QIODevice& file, const QString& path, qint64 limit, quint64 wholeInflateMax,
+               DecodedRows* rows = nullptr);
 
 } // namespace dustmire

@@ -220,8 +220,8 @@ void unfilterRow(int step, int type, const uchar* in, const uchar* up, uchar* ou
 
 } // namespace
 
-PngRows::PngRows(const PngLook& look, QImage& surface, const PngChunks& chunks)
-    : m_look(look), m_chunks(chunks), m_pixels(surface.bits()),
+PngRows::PngRows(const PngLook& look, QImage& surface, const PngChunks& chunks, DecodedRows* told)
+    : m_look(look), m_chunks(chunks), m_told(told), m_pixels(surface.bits()),
       m_bytesPerLine(surface.bytesPerLine()) {
     const PngHeader& h = m_look.header;
     if (h.interlaced) {
@@ -332,6 +332,8 @@ void PngRows::putRow(std::vector<uchar>& unfiltered) {
             line[quint32(pass.x) + i * quint32(pass.stepX)] = m_passPixels[i];
     }
     std::swap(m_previous, unfiltered); // the row above the next
+    if (m_told)
+        m_told->rowsDone(int(y) + 1);
     if (++m_row < pass.height)
         return;
     if (++m_pass == m_passes.size()) {

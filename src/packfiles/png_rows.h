@@ -4,6 +4,7 @@
 #pragma once
 
 #include "packfiles/png_chunks.h"
+#include "pixels/decoded_rows.h"
 
 #include <QImage>
 #include <QRgb>
@@ -19,7 +20,9 @@ public:
 
     // `surface` is RGB32 of the picture's size. A row with a filter no PNG has is refused
     // through `chunks`.
-    PngRows(const PngLook& look, QImage& surface, const PngChunks& chunks);
+    // Each row made is told to `told` when given (rows in order: not interlaced).
+    PngRows(const PngLook& look, QImage& surface, const PngChunks& chunks,
+            DecodedRows* told = nullptr);
 
     // The filtered bytes of the whole picture: every pass's rows, with their filter bytes.
     quint64 dataBytes() const { return m_dataBytes; }
@@ -46,6 +49,7 @@ private:
 
     PngLook m_look;
     const PngChunks& m_chunks;
+    DecodedRows* m_told;
     uchar* m_pixels;
     qsizetype m_bytesPerLine;
     Pixels m_kind;
