@@ -44,11 +44,29 @@ void SurfaceView::setPointerStyle(int style) {
 
 void SurfaceView::surfaceChanged(QRect rect) {
     rect = differingPixels(rect);
+    if (!m_display.isNull() && m_atScale && m_atScale->figureAt) {
+        // The figure painted for the scale differs from frame to frame also where its game
+        // pixels do not: where it was and where it is are worked out anew when it changes.
+        const std::optional<FigurePlace> figure = m_atScale->figureAt();
+        if (figure != m_figureWorkedOut) {
+            for (const std::optional<FigurePlace>& place : {m_figureWorkedOut, figure})
+                if (place) {
+                    m_changed += figureArea(*place);
+                    update(figureArea(*place));
+                }
+            m_figureWorkedOut = figure;
+        }
+    }
     if (rect.isEmpty())
         return;
     if (!m_display.isNull())
         m_changed += rect;
     update(rect);
+}
+
+QRect SurfaceView::figureArea(const FigurePlace& place) const {
+    // A pixel more each way than the cell: the cell for the scale is rounded up.
+    return QRect(place.at, m_atScale->figureCell + QSize(1, 1));
 }
 
 QRect SurfaceView::differingPixels(QRect rect) {
@@ -124,6 +142,8 @@ bool SurfaceView::paintAtScale(QPainter& painter, const QRegion& region) {
         m_displaySheetKey = sheetReady ? sheetAtScale.cacheKey() : 0;
         toCompose = QRegion(m_surface.image().rect());
         m_changed = QRegion();
+        if (m_atScale->figureAt)
+            m_figureWorkedOut = m_atScale->figureAt();
     }
     FigureAtScale figure;
     const FigureAtScale* shownFigure = nullptr;

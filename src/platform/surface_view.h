@@ -27,6 +27,7 @@ public:
         QPoint at;
         int column = 0;
         int row = 0;
+        bool operator==(const FigurePlace&) const = default;
     };
     struct AtScale {
         const Surface* plain = nullptr;
@@ -60,6 +61,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The game pixels the figure painted for the scale may cover at `place`.
+    QRect figureArea(const FigurePlace& place) const;
     // The smallest rectangle holding the pixels of `rect` that differ from m_told, which
     // takes them.
     QRect differingPixels(QRect rect);
@@ -71,6 +74,7 @@ private:
     QImage m_display;  // the surface at the screen's scale
     QRegion m_changed; // of the surface, since m_display was last worked out there
     QImage m_told;     // the surface as of the last change told
+    std::optional<FigurePlace> m_figureWorkedOut; // the figure as m_display shows it
     qint64 m_displayPlainKey = 0;
     qint64 m_displaySheetKey = 0;
     int m_pointerStyle = 0;

@@ -212,5 +212,47 @@ TEST_F(FightAtScale, AnOpponentKeepsHardEdges) {
     EXPECT_GT(spritePixels, int(1500 * ratio * ratio)) << "the opponent is there";
 }
 
+// The arena's pixels (inside its edges) other than the ground and the soldier's frame as the
+// test paints them for the scale.
+int arenaPixelsOtherThanPainted(QWidget& window, const Fight& fight) {
+    const qreal ratio = screenScale();
+    const QImage image = shown(window);
+    const QRect arenaBox = window.findChild<QWidget*>(QStringLiteral("PicArena"))->geometry();
+    const Fight::ShownFrame& soldier = fight.myShownFrame();
+    EXPECT_TRUE(soldier.shown);
+    const QImage ground = assets::paintBuiltIn(assets::BuiltIn::Arena, ratio);
+    const QImage sheet = assets::paintBuiltIn(assets::BuiltIn::PlayerSheet, ratio);
+    const QSize cell = assets::playerCellAt(ratio);
+    const QPoint soldierAt(int(std::floor(soldier.x * ratio)), int(std::floor(soldier.y * ratio)));
+    const QPoint origin(int(std::lround(arenaBox.x() * ratio)),
+                        int(std::lround(arenaBox.y() * ratio)));
+    const QRect pixels = innerPixels(QRect(QPoint(0, 0), arenaBox.size()), ratio);
+    int wrong = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            QRgb expected = ground.rect().contains(x, y) ? ground.pixel(x, y) : Fight::arenaColour;
+            const QPoint inCell = QPoint(x, y) - soldierAt;
+            if (QRect(QPoint(0, 0), cell).contains(inCell)) {
+                const QRgb figure = sheet.pixel(soldier.column * cell.width() + inCell.x(),
+                                                soldier.row * cell.height() + inCell.y());
+                if ((figure & 0xffffff) != 0)
+                    expected = figure;
+            }
+            wrong += image.pixel(origin + QPoint(x, y)) != (expected | 0xff000000);
+        }
+    return wrong;
+}
+
+TEST_F(FightAtScale, TheSoldierIsShownAsPaintedAtTheScaleAfterEachChangeOfWeapon) {
+    // Each weapon is another frame of the soldier; the screen keeps nothing of the one before,
+    // not even where the two frames are the same in the game's pixels.
+    for (const char* weapon : {"imgGun3", "imgGun0", "imgGun5", "imgGun1"}) {
+        SCOPED_TRACE(weapon);
+        QTest::mouseClick(control(weapon), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(arenaPixelsOtherThanPainted(*window, window->fight()), 0);
+    }
+}
+
 } // namespace
 } // namespace dustmire::testing
