@@ -143,15 +143,14 @@ TEST_F(FightAtScale, ThePicturesAreThoseThePaintingGivesAtTheScale) {
     }
 }
 
-TEST_F(FightAtScale, TheArenaShowsTheGroundAndTheSoldierAsPaintedAtTheScale) {
+// The arena's pixels (inside its edges) other than the ground and the soldier's frame as the
+// test paints them for the scale.
+int arenaPixelsOtherThanPainted(QWidget& window, const Fight& fight) {
     const qreal ratio = screenScale();
-    const QImage image = shown(*window);
-    const QRect arenaBox = control("PicArena")->geometry();
-    const Fight::ShownFrame& soldier = window->fight().myShownFrame();
-    ASSERT_TRUE(soldier.shown);
-
-    // The test's own painting: the ground for the scale, teal around it, the soldier's frame
-    // from the sheet for the scale laid over it where it is not black.
+    const QImage image = shown(window);
+    const QRect arenaBox = window.findChild<QWidget*>(QStringLiteral("PicArena"))->geometry();
+    const Fight::ShownFrame& soldier = fight.myShownFrame();
+    EXPECT_TRUE(soldier.shown);
     const QImage ground = assets::paintBuiltIn(assets::BuiltIn::Arena, ratio);
     const QImage sheet = assets::paintBuiltIn(assets::BuiltIn::PlayerSheet, ratio);
     const QSize cell = assets::playerCellAt(ratio);
@@ -172,7 +171,13 @@ TEST_F(FightAtScale, TheArenaShowsTheGroundAndTheSoldierAsPaintedAtTheScale) {
             }
             wrong += image.pixel(origin + QPoint(x, y)) != (expected | 0xff000000);
         }
-    EXPECT_EQ(wrong, 0);
+    return wrong;
+}
+
+// The test's own painting: the ground for the scale, teal around it, the soldier's frame from the
+// sheet for the scale laid over it where it is not black.
+TEST_F(FightAtScale, TheArenaShowsTheGroundAndTheSoldierAsPaintedAtTheScale) {
+    EXPECT_EQ(arenaPixelsOtherThanPainted(*window, window->fight()), 0);
 }
 
 TEST_F(FightAtScale, AnOpponentKeepsHardEdges) {
@@ -210,37 +215,6 @@ TEST_F(FightAtScale, AnOpponentKeepsHardEdges) {
             }
         }
     EXPECT_GT(spritePixels, int(1500 * ratio * ratio)) << "the opponent is there";
-}
-
-// The arena's pixels (inside its edges) other than the ground and the soldier's frame as the
-// test paints them for the scale.
-int arenaPixelsOtherThanPainted(QWidget& window, const Fight& fight) {
-    const qreal ratio = screenScale();
-    const QImage image = shown(window);
-    const QRect arenaBox = window.findChild<QWidget*>(QStringLiteral("PicArena"))->geometry();
-    const Fight::ShownFrame& soldier = fight.myShownFrame();
-    EXPECT_TRUE(soldier.shown);
-    const QImage ground = assets::paintBuiltIn(assets::BuiltIn::Arena, ratio);
-    const QImage sheet = assets::paintBuiltIn(assets::BuiltIn::PlayerSheet, ratio);
-    const QSize cell = assets::playerCellAt(ratio);
-    const QPoint soldierAt(int(std::floor(soldier.x * ratio)), int(std::floor(soldier.y * ratio)));
-    const QPoint origin(int(std::lround(arenaBox.x() * ratio)),
-                        int(std::lround(arenaBox.y() * ratio)));
-    const QRect pixels = innerPixels(QRect(QPoint(0, 0), arenaBox.size()), ratio);
-    int wrong = 0;
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
-        for (int x = pixels.left(); x <= pixels.right(); ++x) {
-            QRgb expected = ground.rect().contains(x, y) ? ground.pixel(x, y) : Fight::arenaColour;
-            const QPoint inCell = QPoint(x, y) - soldierAt;
-            if (QRect(QPoint(0, 0), cell).contains(inCell)) {
-                const QRgb figure = sheet.pixel(soldier.column * cell.width() + inCell.x(),
-                                                soldier.row * cell.height() + inCell.y());
-                if ((figure & 0xffffff) != 0)
-                    expected = figure;
-            }
-            wrong += image.pixel(origin + QPoint(x, y)) != (expected | 0xff000000);
-        }
-    return wrong;
 }
 
 TEST_F(FightAtScale, TheSoldierIsShownAsPaintedAtTheScaleAfterEachChangeOfWeapon) {
