@@ -37,6 +37,8 @@ void composeArenaAtScale(QImage& display, QRect area, qreal ratio, const QImage&
     // whether each game pixel of the row is plain ground, once per game row.
     std::array<int, mostColumns> columnOf;
     std::array<bool, mostColumns> groundAt;
+    // Where the run of plain ground starting at each game column ends, once per game row.
+    std::array<int, mostColumns> groundEnd;
     const int columns = std::min(right - left, mostColumns);
     const int gameWidth = std::min({arena.width(), plain.width(), mostColumns});
     const int gameHeight = std::min(arena.height(), plain.height());
@@ -47,6 +49,14 @@ void composeArenaAtScale(QImage& display, QRect area, qreal ratio, const QImage&
         return;
     const int firstColumn = columnOf[0];
     const int lastColumn = columnOf[std::size_t(columns - 1)];
+    // The first of the screen's columns each game column takes (the next one's is where it
+    // ends): a run of game columns is a run of the screen's.
+    std::array<int, mostColumns + 1> startOf;
+    for (int gx = firstColumn, x = left; gx <= lastColumn + 1; ++gx) {
+        while (x < end && columnOf[std::size_t(x - left)] < gx)
+            ++x;
+        startOf[std::size_t(gx)] = x;
+    }
 
     QRect figureOnScreen;
     QPoint figureOrigin;
@@ -67,6 +77,11 @@ void composeArenaAtScale(QImage& display, QRect area, qreal ratio, const QImage&
             // the neighbours of its own.
             for (int gx = firstColumn; gx <= lastColumn; ++gx)
                 groundAt[std::size_t(gx)] = arenaRow[gx] == plainRow[gx];
+            for (int gx = lastColumn, after = lastColumn + 1; gx >= firstColumn; --gx) {
+                if (!groundAt[std::size_t(gx)])
+                    after = gx;
+                groundEnd[std::size_t(gx)] = after;
+            }
         }
         const QRgb* sharpRow = y < plainAtScale.height()
                                    ? reinterpret_cast<const QRgb*>(plainAtScale.constScanLine(y))
@@ -75,16 +90,24 @@ void composeArenaAtScale(QImage& display, QRect area, qreal ratio, const QImage&
         QRgb* out = reinterpret_cast<QRgb*>(display.scanLine(y));
         // Runs of plain ground are copied from the ground painted for the scale; every other
         // pixel is its game pixel.
-        for (int x = left; x < end;) {
-            const int gx = columnOf[std::size_t(x - left)];
-            if (groundAt[std::size_t(gx)] && x < sharpEnd) {
-                const int from = x;
-                while (x < sharpEnd && groundAt[std::size_t(columnOf[std::size_t(x - left)])])
-                    ++x;
-                std::memcpy(out + from, sharpRow + from, std::size_t(x - from) * sizeof(QRgb));
+        for (int gx = firstColumn; gx <= lastColumn;) {
+            const int from = startOf[std::size_t(gx)];
+            if (groundAt[std::size_t(gx)]) {
+                const int after = groundEnd[std::size_t(gx)];
+                const int to = startOf[std::size_t(after)];
+                const int sharpTo = std::clamp(sharpEnd, from, to);
+                if (sharpTo > from)
+                    std::memcpy(out + from, sharpRow + from,
+                                std::size_t(sharpTo - from) * sizeof(QRgb));
+                for (int x = sharpTo; x < to; ++x)
+                    out[x] = arenaRow[columnOf[std::size_t(x - left)]] | clear;
+                gx = after;
             } else {
-                out[x] = arenaRow[gx] | clear;
-                ++x;
+                const QRgb shown = arenaRow[gx] | clear;
+                const int to = startOf[std::size_t(gx + 1)];
+                for (int x = from; x < to; ++x)
+                    out[x] = shown;
+                ++gx;
             }
         }
         if (figure == nullptr || y < figureOnScreen.top() || y > figureOnScreen.bottom())

@@ -9,9 +9,18 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace dustmire {
+
+namespace {
+
+// The most lines of the screen's pixels copied in one go.
+constexpr int copyBandLines = 64;
+
+} // namespace
 
 SurfaceView::SurfaceView(QWidget* parent, QRect place, const Surface& surface)
     : QWidget(parent), m_surface(surface) {
@@ -33,9 +42,74 @@ void SurfaceView::setPointerStyle(int style) {
     setCursor(style == 2 ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
+void SurfaceView::surfaceChanged(QRect rect) {
+    rect = differingPixels(rect);
+    if (!m_display.isNull() && m_atScale && m_atScale->figureAt) {
+        // The figure painted for the scale differs from frame to frame also where its game
+        // pixels do not: where it was and where it is are worked out anew when it changes.
+        const std::optional<FigurePlace> figure = m_atScale->figureAt();
+        if (figure != m_figureWorkedOut) {
+            for (const std::optional<FigurePlace>& place : {m_figureWorkedOut, figure})
+                if (place) {
+                    m_changed += figureArea(*place);
+                    update(figureArea(*place));
+                }
+            m_figureWorkedOut = figure;
+        }
+    }
+    if (rect.isEmpty())
+        return;
+    if (!m_display.isNull())
+        m_changed += rect;
+    update(rect);
+}
+
+QRect SurfaceView::figureArea(const FigurePlace& place) const {
+    // A pixel more each way than the cell: the cell for the scale is rounded up.
+    return QRect(place.at, m_atScale->figureCell + QSize(1, 1));
+}
+
+QRect SurfaceView::differingPixels(QRect rect) {
+    const QImage& image = m_surface.image();
+    rect &= image.rect();
+    if (rect.isEmpty() || image.depth() != 32)
+        return rect;
+    if (m_told.size() != image.size() || m_told.format() != image.format()) {
+        m_told = image.copy();
+        return rect;
+    }
+    int left = rect.right() + 1;
+    int right = rect.left() - 1;
+    int top = -1;
+    int bottom = -1;
+    const std::size_t rowBytes = std::size_t(rect.width()) * sizeof(QRgb);
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const QRgb* now = reinterpret_cast<const QRgb*>(image.constScanLine(y)) + rect.left();
+        QRgb* told = reinterpret_cast<QRgb*>(m_told.scanLine(y)) + rect.left();
+        if (std::memcmp(now, told, rowBytes) == 0)
+            continue;
+        int first = 0;
+        while (now[first] == told[first])
+            ++first;
+        int last = rect.width() - 1;
+        while (now[last] == told[last])
+            --last;
+        left = std::min(left, rect.left() + first);
+        right = std::max(right, rect.left() + last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+        std::memcpy(told + first, now + first, std::size_t(last + 1 - first) * sizeof(QRgb));
+    }
+    if (top < 0)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 void SurfaceView::showAtScale(AtScale look) {
     m_atScale = std::move(look);
     m_display = QImage();
+    m_changed = QRegion();
     update();
 }
 
@@ -43,6 +117,7 @@ bool SurfaceView::paintAtScale(QPainter& painter, const QRegion& region) {
     const qreal ratio = devicePixelRatioF();
     if (!m_atScale || isUnitScale(ratio)) {
         m_display = QImage();
+        m_changed = QRegion();
         return false;
     }
     const QImage plainAtScale = builtInFor(*this, m_atScale->plainPicture);
@@ -52,8 +127,10 @@ bool SurfaceView::paintAtScale(QPainter& painter, const QRegion& region) {
     const bool sheetReady = !isUnitScale(sheetAtScale.devicePixelRatio());
 
     // The whole picture is worked out anew when the scale or a picture for it changes (a
-    // window moved to another screen, the figure's sheet ready), else only what is repainted.
-    QRegion toCompose = region;
+    // window moved to another screen, the figure's sheet ready), else only what is repainted
+    // and has changed since.
+    QRegion toCompose = region & m_changed;
+    m_changed -= toCompose;
     const QSize size(int(std::ceil(m_surface.width() * ratio)),
                      int(std::ceil(m_surface.height() * ratio)));
     if (m_display.size() != size || m_display.devicePixelRatio() != ratio ||
@@ -64,6 +141,9 @@ bool SurfaceView::paintAtScale(QPainter& painter, const QRegion& region) {
         m_displayPlainKey = plainAtScale.cacheKey();
         m_displaySheetKey = sheetReady ? sheetAtScale.cacheKey() : 0;
         toCompose = QRegion(m_surface.image().rect());
+        m_changed = QRegion();
+        if (m_atScale->figureAt)
+            m_figureWorkedOut = m_atScale->figureAt();
     }
     FigureAtScale figure;
     const FigureAtScale* shownFigure = nullptr;
@@ -89,10 +169,17 @@ bool SurfaceView::paintAtScale(QPainter& painter, const QRegion& region) {
                             plainAtScale, shownFigure);
     const int whole = int(std::lround(ratio));
     if (std::abs(ratio - whole) < 1e-9) {
-        // A whole scale: each rectangle is a plain copy of the screen's pixels.
+        // A whole scale: each rectangle is a plain copy of the screen's pixels, in bands short
+        // enough that Qt copies them on this thread: from about a hundred lines on it hands a
+        // copy to worker threads, whose waking costs more than these few kilobytes.
+        const int band = std::max(1, copyBandLines / whole);
         for (const QRect& rect : region)
-            painter.drawImage(rect.topLeft(), m_display,
-                              QRect(rect.topLeft() * whole, rect.size() * whole));
+            for (int top = rect.top(); top <= rect.bottom(); top += band) {
+                const QRect part(rect.left(), top, rect.width(),
+                                 std::min(band, rect.bottom() + 1 - top));
+                painter.drawImage(part.topLeft(), m_display,
+                                  QRect(part.topLeft() * whole, part.size() * whole));
+            }
     } else {
         painter.setClipRegion(region);
         painter.drawImage(QPoint(0, 0), m_display);

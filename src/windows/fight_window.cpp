@@ -274,7 +274,7 @@ void FightWindow::mirror() {
     std::array<QRect, Fight::maxDirty> dirty;
     const int count = m_fight.takeDirtyRects(dirty);
     for (int i = 0; i < count; ++i)
-        m_picArena->update(dirty[i]);
+        m_picArena->surfaceChanged(dirty[i]);
 
     const FightState& state = m_fight.state();
     m_tmrAlien.setInterval(state.tmrAlien);

@@ -143,15 +143,14 @@ TEST_F(FightAtScale, ThePicturesAreThoseThePaintingGivesAtTheScale) {
     }
 }
 
-TEST_F(FightAtScale, TheArenaShowsTheGroundAndTheSoldierAsPaintedAtTheScale) {
+// The arena's pixels (inside its edges) other than the ground and the soldier's frame as the
+// test paints them for the scale.
+int arenaPixelsOtherThanPainted(QWidget& window, const Fight& fight) {
     const qreal ratio = screenScale();
-    const QImage image = shown(*window);
-    const QRect arenaBox = control("PicArena")->geometry();
-    const Fight::ShownFrame& soldier = window->fight().myShownFrame();
-    ASSERT_TRUE(soldier.shown);
-
-    // The test's own painting: the ground for the scale, teal around it, the soldier's frame
-    // from the sheet for the scale laid over it where it is not black.
+    const QImage image = shown(window);
+    const QRect arenaBox = window.findChild<QWidget*>(QStringLiteral("PicArena"))->geometry();
+    const Fight::ShownFrame& soldier = fight.myShownFrame();
+    EXPECT_TRUE(soldier.shown);
     const QImage ground = assets::paintBuiltIn(assets::BuiltIn::Arena, ratio);
     const QImage sheet = assets::paintBuiltIn(assets::BuiltIn::PlayerSheet, ratio);
     const QSize cell = assets::playerCellAt(ratio);
@@ -172,7 +171,13 @@ TEST_F(FightAtScale, TheArenaShowsTheGroundAndTheSoldierAsPaintedAtTheScale) {
             }
             wrong += image.pixel(origin + QPoint(x, y)) != (expected | 0xff000000);
         }
-    EXPECT_EQ(wrong, 0);
+    return wrong;
+}
+
+// The test's own painting: the ground for the scale, teal around it, the soldier's frame from the
+// sheet for the scale laid over it where it is not black.
+TEST_F(FightAtScale, TheArenaShowsTheGroundAndTheSoldierAsPaintedAtTheScale) {
+    EXPECT_EQ(arenaPixelsOtherThanPainted(*window, window->fight()), 0);
 }
 
 TEST_F(FightAtScale, AnOpponentKeepsHardEdges) {
@@ -210,6 +215,17 @@ TEST_F(FightAtScale, AnOpponentKeepsHardEdges) {
             }
         }
     EXPECT_GT(spritePixels, int(1500 * ratio * ratio)) << "the opponent is there";
+}
+
+TEST_F(FightAtScale, TheSoldierIsShownAsPaintedAtTheScaleAfterEachChangeOfWeapon) {
+    // Each weapon is another frame of the soldier; the screen keeps nothing of the one before,
+    // not even where the two frames are the same in the game's pixels.
+    for (const char* weapon : {"imgGun3", "imgGun0", "imgGun5", "imgGun1"}) {
+        SCOPED_TRACE(weapon);
+        QTest::mouseClick(control(weapon), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(arenaPixelsOtherThanPainted(*window, window->fight()), 0);
+    }
 }
 
 } // namespace
