@@ -155,7 +155,6 @@ QImage readPng(QIODevice& file, const QString& path, qint64 limit, quint64 whole
     if (image.isNull())
         throw RunTimeError(ErrorNumber::OutOfMemory, ErrorPlace{path},
                            QStringLiteral("no memory for the picture's pixels"));
-    readyPagesForWriting(image.bits(), size_t(image.sizeInBytes()));
     // Rows are told only when they come in order; the rows' reader is done with the picture
     // before it can be freed, whichever way this function is left.
     DecodedRows* const tellRows = h.interlaced ? nullptr : told;
@@ -168,7 +167,9 @@ QImage readPng(QIODevice& file, const QString& path, qint64 limit, quint64 whole
     } ending{tellRows};
     PngRows rows(look, image, chunks, tellRows);
     if (tellRows)
-        tellRows->begin(image);
+        tellRows->begin(image); // its reader readies the pages meanwhile
+    else
+        readyPagesForWriting(image.bits(), size_t(image.sizeInBytes()));
     if (rows.dataBytes() <= wholeInflateMax)
         inflateWhole(chunks, rows, dataInSurface(image, h, rows.dataBytes()));
     else
