@@ -10,6 +10,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #define DUSTMIRE_PNG_SSE2 1
 #endif
 
@@ -218,6 +219,24 @@ void unfilterRow(int step, int type, const uchar* in, const uchar* up, uchar* ou
     }
 }
 
+#ifdef DUSTMIRE_PNG_SSE2
+// RGB bytes made pixels four at a time: sixteen bytes read (the rows have room after their end),
+// twelve of them put in the pixels' byte order under an opaque alpha. Returns the pixels made, a
+// multiple of four.
+__attribute__((target("ssse3"))) quint32 rgbToPixelsByShuffles(const uchar* s, quint32 count,
+                                                               QRgb* out) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    quint32 x = 0;
+    for (; x + 4 <= count; x += 4, s += 12) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_shuffle_epi8(bytes, order), opaque));
+    }
+    return x;
+}
+#endif
+
 } // namespace
 
 PngRows::PngRows(const PngLook& look, QImage& surface, const PngChunks& chunks, DecodedRows* told)
@@ -345,7 +364,16 @@ void PngRows::putRow(std::vector<uchar>& unfiltered) {
 
 void PngRows::convert(const uchar* s, quint32 count, QRgb* out) const {
     switch (m_kind) {
-    case Pixels::Rgb8:
+    case Pixels::Rgb8: {
+#ifdef DUSTMIRE_PNG_SSE2
+        static const bool shuffles = __builtin_cpu_supports("ssse3");
+        if (shuffles) {
+            const quint32 done = rgbToPixelsByShuffles(s, count, out);
+            s += 3 * size_t(done);
+            out += done;
+            count -= done;
+        }
+#endif
         // Four bytes read at a time, red first: byte-swapped and shifted, they are 0RGB.
         for (quint32 x = 0; x < count; ++x, s += 3) {
             quint32 word;
@@ -353,6 +381,7 @@ void PngRows::convert(const uchar* s, quint32 count, QRgb* out) const {
             out[x] = 0xff000000u | qFromBigEndian(word) >> 8;
         }
         return;
+    }
     case Pixels::Rgba8:
         for (quint32 x = 0; x < count; ++x, s += 4)
             out[x] = overBlack(s[0], s[1], s[2], s[3]);
