@@ -70,10 +70,11 @@ TEST_F(OutOfMemory, AFailedAllocationInAHandlerIsError7WithTheReport) {
     EXPECT_FALSE(ran);
 }
 
-// A sheet whose wide cells keep their runs: finding them allocates some megabytes, which fails
-// on the reading thread; the fight window's load delivers the error, naming the sheet.
+// A sheet with an alpha channel, whose filtered rows are longer than the surface's and are
+// inflated into a buffer of their own: its megabytes fail on the reading thread, and the fight
+// window's load delivers the error, naming the sheet.
 TEST_F(OutOfMemory, AFailedAllocationWhileReadingTheOpponentIsError7NamingTheSheet) {
-    QImage sheet(512, 8192, QImage::Format_RGB32);
+    QImage sheet(512, 8192, QImage::Format_ARGB32);
     sheet.fill(Qt::black);
     QPainter painter(&sheet);
     for (int y = 0; y < 8192; y += 128)
