@@ -1,6 +1,6 @@
 // The PNG decoder against libpng, on the same bytes: whatever both read must be the same pixels,
-// and nothing may crash, leak or read out of bounds. The first byte picks the way: its low bit
-// inflates row by row instead of at once; its second bit builds a well-formed PNG around the
+// and nothing may crash, leak or read out of bounds; the two ways of inflating (at once, row by
+// row) must agree. The first byte's second bit builds a well-formed PNG around the
 // rest (a header of five bytes, then the filtered rows, compressed here), so that the rows'
 // filters and pixels are fuzzed past the CRCs and the deflate stream; otherwise the rest is the
 // file, its chunks' CRCs made right so that the fuzzer's changes reach the chunks' contents.
@@ -75,33 +75,49 @@ QByteArray built(const QByteArray& input) {
     return png + chunk("IDAT", qCompress(rest.mid(2 + trns)).mid(4)) + chunk("IEND", {});
 }
 
+// The game's decoding of the bytes one way or the other; a null image when it refuses them.
+QImage ours(const QByteArray& png, bool rowByRow) {
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        const QImage image = dustmire::readPng(buffer, QStringLiteral("sheet.png"), -1,
+                                               rowByRow ? 0 : dustmire::pngWholeInflateMax);
+        check(image.format() == QImage::Format_RGB32);
+        return image;
+    } catch (const dustmire::RunTimeError& error) {
+        check(error.number() == dustmire::ErrorNumber::InvalidPicture ||
+              error.number() == dustmire::ErrorNumber::OutOfMemory);
+        return QImage();
+    }
+}
+
+bool samePixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (!std::equal(reinterpret_cast<const QRgb*>(a.constScanLine(y)),
+                        reinterpret_cast<const QRgb*>(a.constScanLine(y)) + a.width(),
+                        reinterpret_cast<const QRgb*>(b.constScanLine(y))))
+            return false;
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 << 16)
         return 0;
-    const bool rowByRow = (data[0] & 1) != 0;
     const QByteArray input(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const QByteArray png = (data[0] & 2) != 0 ? built(input) : withRightCrcs(input);
-    const std::optional<QImage> reference = dustmire::testing::decodeWithLibpng(png);
-    QBuffer buffer;
-    buffer.setData(png);
-    buffer.open(QIODevice::ReadOnly);
-    try {
-        const QImage ours = dustmire::readPng(buffer, QStringLiteral("sheet.png"), -1,
-                                              rowByRow ? 0 : dustmire::pngWholeInflateMax);
-        check(ours.format() == QImage::Format_RGB32);
-        if (reference) {
-            check(ours.size() == reference->size());
-            for (int y = 0; y < ours.height(); ++y)
-                check(
-                    std::equal(reinterpret_cast<const QRgb*>(ours.constScanLine(y)),
-                               reinterpret_cast<const QRgb*>(ours.constScanLine(y)) + ours.width(),
-                               reinterpret_cast<const QRgb*>(reference->constScanLine(y))));
-        }
-    } catch (const dustmire::RunTimeError& error) {
-        check(error.number() == dustmire::ErrorNumber::InvalidPicture ||
-              error.number() == dustmire::ErrorNumber::OutOfMemory);
-    }
+    // Both ways of inflating read the same pictures and refuse the same; what libpng reads too
+    // is libpng's pixels.
+    const QImage atOnce = ours(png, false);
+    const QImage byRows = ours(png, true);
+    check(atOnce.isNull() == byRows.isNull());
+    check(atOnce.isNull() || samePixels(atOnce, byRows));
+    if (!atOnce.isNull())
+        if (const std::optional<QImage> reference = dustmire::testing::decodeWithLibpng(png))
+            check(samePixels(atOnce, *reference));
     return 0;
 }

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <functional>
 #include <memory>
 
 namespace dustmire {
@@ -35,6 +37,69 @@ void checkStreamHeader(const PngChunks& chunks, const uchar* header) {
         (header[1] & 0x20) != 0)
         chunks.refuse(QStringLiteral("the PNG is damaged: its pixel data is not a deflate "
                                      "stream"));
+}
+
+// Reads up to `max` bytes of the compressed pixel data into `to`; 0 at its end.
+using ReadCompressed = std::function<qint64(uchar* to, qint64 max)>;
+
+// Row by row with zlib from the deflate data after the stream's header, as much of it read as
+// the rows need: the way PNG readers read, which stops at the last row whatever comes after it.
+void inflateRowsFrom(const PngChunks& chunks, PngRows& rows, const ReadCompressed& read) {
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK)
+        throw std::bad_alloc();
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&z, inflateEnd);
+    std::vector<uchar> input(64 * 1024);
+    std::vector<uchar> row;
+    bool inputEnded = false;
+    while (rows.nextRowBytes() > 0) {
+        row.resize(std::max(row.size(), size_t(rows.nextRowBytes() + PngRows::rowSlack)));
+        z.next_out = row.data();
+        z.avail_out = uInt(rows.nextRowBytes());
+        while (z.avail_out > 0) {
+            if (z.avail_in == 0 && !inputEnded) {
+                const qint64 got = read(input.data(), qint64(input.size()));
+                inputEnded = got == 0;
+                z.next_in = input.data();
+                z.avail_in = uInt(got);
+            }
+            const int status = inflate(&z, Z_NO_FLUSH);
+            if (status == Z_STREAM_END && z.avail_out > 0)
+                chunks.refuse(QStringLiteral("the PNG is damaged: its pixel data ends before its "
+                                             "last row"));
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                chunks.refuse(QStringLiteral("the PNG is damaged: its pixel data is broken"));
+            if (status == Z_BUF_ERROR && inputEnded)
+                chunks.refuse(QStringLiteral("the PNG is damaged: its pixel data is cut short"));
+        }
+        rows.takeRows(row.data(), rows.nextRowBytes());
+    }
+    // As PNG readers read it, the stream must end within the data; what it holds after the last
+    // row is inflated and left, up to a bound, so that a stream of endless zeros costs nothing.
+    const quint64 extraMax = rows.dataBytes() / 8 + 64 * 1024;
+    quint64 extra = 0;
+    uchar sink[4096];
+    for (;;) {
+        if (z.avail_in == 0 && !inputEnded) {
+            const qint64 got = read(input.data(), qint64(input.size()));
+            inputEnded = got == 0;
+            z.next_in = input.data();
+            z.avail_in = uInt(got);
+        }
+        z.next_out = sink;
+        z.avail_out = sizeof sink;
+        const int status = inflate(&z, Z_NO_FLUSH);
+        extra += sizeof sink - z.avail_out;
+        if (status == Z_STREAM_END)
+            return;
+        if (status != Z_OK && status != Z_BUF_ERROR)
+            chunks.refuse(QStringLiteral("the PNG is damaged: its pixel data is broken"));
+        if (status == Z_BUF_ERROR && inputEnded)
+            chunks.refuse(QStringLiteral("the PNG is damaged: its pixel data is cut short"));
+        if (extra > extraMax)
+            chunks.refuse(QStringLiteral("the PNG is damaged: its pixel data holds far more than "
+                                         "its rows"));
+    }
 }
 
 // Where the filtered data can lie at the end of the surface's own memory, so that it takes none
@@ -80,54 +145,34 @@ void inflateWhole(PngChunks& chunks, PngRows& rows, uchar* dataInSurface) {
     // The stream's checksum is not looked at, as PNG readers do not: the chunks' CRCs guard it.
     const libdeflate_result result = libdeflate_deflate_decompress(
         inflater.get(), in + 2, size_t(compressed.size() - 2), data, dataBytes, &made);
+    if (result != LIBDEFLATE_SUCCESS || made != dataBytes) {
+        // libdeflate reads the stream to its end; a stream with more data than the rows, or
+        // broken or cut after them, is read row by row instead, as PNG readers read it: up to
+        // the last row, or to the damage before it.
+        qsizetype at = 2;
+        inflateRowsFrom(chunks, rows, [&compressed, &at](uchar* to, qint64 max) {
+            const qint64 count = std::min<qint64>(max, compressed.size() - at);
+            std::memcpy(to, compressed.constData() + at, size_t(count));
+            at += count;
+            return count;
+        });
+        return;
+    }
     compressed = QByteArray();
-    if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
-        chunks.refuse(QStringLiteral("the PNG is damaged: it holds more pixel data than its "
-                                     "size"));
-    if (result != LIBDEFLATE_SUCCESS || made != dataBytes)
-        chunks.refuse(QStringLiteral("the PNG is damaged: its pixel data is cut short or "
-                                     "broken"));
     const uchar* const end = data + dataBytes;
     for (const uchar* row = data; rows.nextRowBytes() > 0;)
         row += rows.takeRows(row, end - row);
 }
 
-// Row by row with zlib, the compressed data read as it is needed: for pictures whose filtered
-// data alone would take much memory (16-bit channels of large pictures).
+// Row by row with zlib, the compressed data read from the chunks as it is needed: for pictures
+// whose filtered data alone would take much memory (16-bit channels of large pictures).
 void inflateByRows(PngChunks& chunks, PngRows& rows) {
     uchar header[2];
     if (chunks.readImageData(header, 2) != 2)
         chunks.refuse(QStringLiteral("the PNG is damaged: its pixel data is cut short"));
     checkStreamHeader(chunks, header);
-    z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK)
-        throw std::bad_alloc();
-    const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&z, inflateEnd);
-    std::vector<uchar> input(64 * 1024);
-    std::vector<uchar> row;
-    bool inputEnded = false;
-    while (rows.nextRowBytes() > 0) {
-        row.resize(std::max(row.size(), size_t(rows.nextRowBytes() + PngRows::rowSlack)));
-        z.next_out = row.data();
-        z.avail_out = uInt(rows.nextRowBytes());
-        while (z.avail_out > 0) {
-            if (z.avail_in == 0 && !inputEnded) {
-                const qint64 got = chunks.readImageData(input.data(), qint64(input.size()));
-                inputEnded = got == 0;
-                z.next_in = input.data();
-                z.avail_in = uInt(got);
-            }
-            const int status = inflate(&z, Z_NO_FLUSH);
-            if (status == Z_STREAM_END && z.avail_out > 0)
-                chunks.refuse(QStringLiteral("the PNG is damaged: its pixel data ends before its "
-                                             "last row"));
-            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-                chunks.refuse(QStringLiteral("the PNG is damaged: its pixel data is broken"));
-            if (status == Z_BUF_ERROR && inputEnded)
-                chunks.refuse(QStringLiteral("the PNG is damaged: its pixel data is cut short"));
-        }
-        rows.takeRows(row.data(), rows.nextRowBytes());
-    }
+    inflateRowsFrom(chunks, rows,
+                    [&chunks](uchar* to, qint64 max) { return chunks.readImageData(to, max); });
 }
 
 } // namespace

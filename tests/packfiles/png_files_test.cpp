@@ -238,6 +238,8 @@ TEST(PngFiles, RefusesDamagedPicturesNamingThem) {
     const auto rawPng = [&](const QByteArray& filtered) {
         return start + pngChunk("IDAT", qCompress(filtered).mid(4)) + pngChunk("IEND", {});
     };
+    const QByteArray longer =
+        qCompress(QByteArray(10 * 61, '\0') + QByteArray(5000, 'x'), 0).mid(4);
     QByteArray badFilter(10 * 61, '\0');
     badFilter[61 * 4] = char(5);
     const std::pair<const char*, QByteArray> damaged[] = {
@@ -245,6 +247,8 @@ TEST(PngFiles, RefusesDamagedPicturesNamingThem) {
         {"cut inside the data", good.left(secondIdat + 10)},
         {"a filter no PNG has", rawPng(badFilter)},
         {"too few rows", rawPng(QByteArray(9 * 61, '\0'))},
+        {"a stream cut after the last row",
+         start + pngChunk("IDAT", longer.left(1000)) + pngChunk("IEND", {})},
         {"not a deflate stream",
          start + pngChunk("IDAT", QByteArray(40, '\x11')) + pngChunk("IEND", {})},
         {"an unknown critical chunk", start + pngChunk("ZZZZ", "x") + data},
@@ -276,8 +280,8 @@ TEST(PngFiles, RefusesDamagedPicturesNamingThem) {
 }
 
 // What PNG readers leave out rather than refuse is left out: a damaged, misplaced or second
-// transparency chunk, ancillary chunks of any name, a palette in an RGB picture, and the file
-// ending with its pixel data.
+// transparency chunk, ancillary chunks of any name, a palette in an RGB picture, the file
+// ending with its pixel data, and whatever the pixel data's stream holds after the last row.
 TEST(PngFiles, LeavesOutWhatReadersLeaveOut) {
     PngSpec spec;
     spec.width = 9;
@@ -292,7 +296,15 @@ TEST(PngFiles, LeavesOutWhatReadersLeaveOut) {
     }();
     const qsizetype idat = keyed.indexOf("IDAT") - 4;
     const qsizetype iend = keyed.indexOf("IEND") - 4;
+    // The rows' data followed by a little more inside the same stream.
+    PngSpec plain = spec;
+    plain.transparency.clear();
+    std::mt19937 random(plain.seed);
+    const QByteArray rows = filteredData(plain, random);
+    const QByteArray start = pngOf(plain).left(pngOf(plain).indexOf("IDAT") - 4);
+    const QByteArray longer = qCompress(rows + QByteArray(5000, '\x37'), 0).mid(4);
     const std::pair<const char*, QByteArray> lenient[] = {
+        {"more data after the last row", start + pngChunk("IDAT", longer) + pngChunk("IEND", {})},
         {"a damaged tRNS", badTrns},
         {"a second tRNS", keyed.left(idat) + pngChunk("tRNS", big16s({1, 2, 3})) + keyed.mid(idat)},
         {"an unknown ancillary chunk",
@@ -308,6 +320,30 @@ TEST(PngFiles, LeavesOutWhatReadersLeaveOut) {
         ASSERT_TRUE(reference.has_value());
         expectSamePixels(ours(bytes, false), *reference);
         expectSamePixels(ours(bytes, true), *reference);
+    }
+}
+
+// A stream that holds far more after the last row than the rows themselves (a bomb of zeros
+// behind a small picture) is refused, having inflated only a bound past the rows.
+TEST(PngFiles, RefusesAStreamHoldingFarMoreThanItsRows) {
+    PngSpec spec;
+    spec.width = 20;
+    spec.height = 10;
+    const QByteArray good = pngOf(spec);
+    const QByteArray start = good.left(good.indexOf("IDAT") - 4);
+    const QByteArray rows(10 * 61, '\0');
+    const QByteArray bomb =
+        start + pngChunk("IDAT", qCompress(rows + QByteArray(8 << 20, '\0'), 9).mid(4)) +
+        pngChunk("IEND", {});
+    for (const bool rowByRow : {false, true}) {
+        try {
+            ours(bomb, rowByRow);
+            ADD_FAILURE() << "decoded" << (rowByRow ? " row by row" : "");
+        } catch (const RunTimeError& error) {
+            EXPECT_EQ(error.number(), ErrorNumber::InvalidPicture);
+            EXPECT_TRUE(error.detail().contains(QStringLiteral("far more")))
+                << qPrintable(error.detail());
+        }
     }
 }
 
