@@ -37,6 +37,20 @@ void operator delete(void* block, std::size_t) noexcept {
     std::free(block);
 }
 
+// Arrays too: the standard library's array forms call the ones above, but a sanitizer's runtime
+// brings array forms of its own that would not.
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+
+void operator delete[](void* block) noexcept {
+    ::operator delete(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept {
+    ::operator delete(block);
+}
+
 namespace dustmire {
 namespace {
 
