@@ -1,6 +1,7 @@
 // The selection and fight windows at the screen scale this program runs at (QT_SCALE_FACTOR:
-// CTest runs it at 1, 1.5 and 2): each picture as the test paints it at that scale, the arena's
-// ground and soldier painted for the scale, and a pack's opponent with hard edges.
+// CTest runs it at 1, 1.5 and 2, and on two screens of scales 1 and 2): each picture as the test
+// paints it at that scale, the arena's ground and soldier painted for the scale, a pack's
+// opponent with hard edges, and a window moved from one screen's scale to the other's.
 #include "game_fixture.h"
 
 #include "assets/assets.h"
@@ -10,7 +11,9 @@
 #include "windows/selection_window.h"
 
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <cmath>
 
@@ -45,19 +48,18 @@ int differing(const QImage& shown, const QImage& painted, const QRect& pixels, i
     return count;
 }
 
-// The window as the screen shows it, in the screen's pixels.
-QImage shown(QWidget& window) {
+// The window as the screen shows it, in the pixels of a screen of that scale.
+QImage shown(QWidget& window, qreal ratio = screenScale()) {
     QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(image.size(), QSize(int(std::ceil(window.width() * screenScale())),
-                                  int(std::ceil(window.height() * screenScale()))));
+    EXPECT_EQ(image.size(), QSize(int(std::ceil(window.width() * ratio)),
+                                  int(std::ceil(window.height() * ratio))));
     return image;
 }
 
 // The test's own painting of pictures stretched to their boxes on a black window.
 class Painted {
 public:
-    explicit Painted(QSize windowSize) {
-        const qreal ratio = screenScale();
+    explicit Painted(QSize windowSize, qreal ratio = screenScale()) {
         m_image = QImage(QSize(int(std::ceil(windowSize.width() * ratio)),
                                int(std::ceil(windowSize.height() * ratio))),
                          QImage::Format_RGB32);
@@ -126,9 +128,11 @@ protected:
     FightWindow* window = nullptr;
 };
 
-TEST_F(FightAtScale, ThePicturesAreThoseThePaintingGivesAtTheScale) {
-    const QImage image = shown(*window);
-    Painted painted(window->size());
+// The fight window's pictures that differ from the test's painting of them at that scale, picture
+// by picture.
+void expectPicturesAsPainted(FightWindow& window, qreal ratio) {
+    const QImage image = shown(window, ratio);
+    Painted painted(window.size(), ratio);
     const char* names[] = {"imgGun1", "imgGun2", "imgGun3", "imgGun4",
                            "imgGun5", "Image1",  "Image2",  "imgClose"};
     const assets::BuiltIn pictures[] = {assets::BuiltIn::Weapon1,  assets::BuiltIn::Weapon2,
@@ -137,17 +141,20 @@ TEST_F(FightAtScale, ThePicturesAreThoseThePaintingGivesAtTheScale) {
                                         assets::BuiltIn::GameIcon, assets::BuiltIn::CloseCross};
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(names[i]);
-        const QRect box = control(names[i])->geometry();
-        painted.picture(box, assets::paintBuiltIn(pictures[i], screenScale()));
-        EXPECT_EQ(differing(image, painted.image(), innerPixels(box, screenScale()), 3), 0);
+        const QRect box = window.findChild<QWidget*>(QString::fromLatin1(names[i]))->geometry();
+        painted.picture(box, assets::paintBuiltIn(pictures[i], ratio));
+        EXPECT_EQ(differing(image, painted.image(), innerPixels(box, ratio), 3), 0);
     }
+}
+
+TEST_F(FightAtScale, ThePicturesAreThoseThePaintingGivesAtTheScale) {
+    expectPicturesAsPainted(*window, screenScale());
 }
 
 // The arena's pixels (inside its edges) other than the ground and the soldier's frame as the
 // test paints them for the scale.
-int arenaPixelsOtherThanPainted(QWidget& window, const Fight& fight) {
-    const qreal ratio = screenScale();
-    const QImage image = shown(window);
+int arenaPixelsOtherThanPainted(QWidget& window, const Fight& fight, qreal ratio = screenScale()) {
+    const QImage image = shown(window, ratio);
     const QRect arenaBox = window.findChild<QWidget*>(QStringLiteral("PicArena"))->geometry();
     const Fight::ShownFrame& soldier = fight.myShownFrame();
     EXPECT_TRUE(soldier.shown);
@@ -225,6 +232,31 @@ TEST_F(FightAtScale, TheSoldierIsShownAsPaintedAtTheScaleAfterEachChangeOfWeapon
         QTest::mouseClick(control(weapon), Qt::LeftButton);
         QCoreApplication::processEvents();
         EXPECT_EQ(arenaPixelsOtherThanPainted(*window, window->fight()), 0);
+    }
+}
+
+// Moved to a screen of another scale and back (run with two screens: CTest's
+// windows_across_screens), the fight window shows its pictures, its ground and its soldier as
+// painted for the scale of the screen it is on.
+TEST_F(FightAtScale, MovedBetweenScreensOfOtherScalesIsPaintedForEach) {
+    QScreen* const first = window->screen();
+    QScreen* other = nullptr;
+    for (QScreen* screen : QGuiApplication::screens())
+        if (!qFuzzyCompare(screen->devicePixelRatio(), first->devicePixelRatio()))
+            other = screen;
+    if (other == nullptr)
+        GTEST_SKIP() << "every screen has the same scale";
+    for (QScreen* to : {other, first}) {
+        const qreal ratio = to->devicePixelRatio();
+        SCOPED_TRACE(ratio);
+        assets::warmUpBuiltInsAt(ratio);
+        window->windowHandle()->setScreen(to);
+        window->move(to->geometry().topLeft() + QPoint(40, 40));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return qFuzzyCompare(window->devicePixelRatioF(), ratio); }, 5000));
+        QCoreApplication::processEvents();
+        expectPicturesAsPainted(*window, ratio);
+        EXPECT_EQ(arenaPixelsOtherThanPainted(*window, window->fight(), ratio), 0);
     }
 }
 
