@@ -34,7 +34,8 @@ start_fight() {
     "$game" "$1" >"$work/game.log" 2>&1 &
     game_pid=$!
     pids+=("$game_pid")
-    wait_until game_window 413x286 || fail "no selection window: $(cat "$work/game.log")"
+    wait_until game_window 413x286 || fail "no selection window: $(cat "$work/game.log")
+$(window_state)"
     read -r sx sy < <(window_place "$found")
     click_at $((sx + 60)) $((sy + 68)) # the first row of the list
     wait_until game_window 725x541 || fail "no fight window: $(cat "$work/game.log")"
@@ -53,6 +54,12 @@ ends_with() {
     [[ $status -eq $1 ]] || fail "the game ended with status $status, not $1: $(cat "$work/game.log")"
 }
 reports() { grep -c 'Run-time error' "$work/game.log" || true; }
+# What the X server and the window manager hold, for a report when a window does not come.
+window_state() {
+    kill -0 "$game_pid" 2>/dev/null && echo "the game runs" || echo "the game has ended"
+    echo "openbox: $(cat "$work/openbox.log")"
+    xwininfo -root -tree 2>&1 | grep -E 'Form1|Dustmire' || echo "no window of the game"
+}
 
 # --- 1. a run-time error in a timer tick -----------------------------------------------------
 start_fight "$work/overflowing"
