@@ -20,7 +20,7 @@ using testing::bigEndian32;
 using testing::pngChunk;
 
 // A PNG to write: its header fields, and what goes around its pixel data.
-struct PngSpec {
+struct PngLayout {
     quint32 width = 7;
     quint32 height = 5;
     int depth = 8;
@@ -43,23 +43,23 @@ int paeth(int a, int b, int c) {
 
 // Random samples, each row filtered with one of the five filters in turn (from a row's seed),
 // written as the format says: the passes of an interlaced picture one after another.
-QByteArray filteredData(const PngSpec& spec, std::mt19937& random) {
+QByteArray filteredData(const PngLayout& layout, std::mt19937& random) {
     static const int adam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     static const int whole[1][4] = {{0, 0, 1, 1}};
-    const int bitsPerPixel = channelsOf(spec.colour) * spec.depth;
+    const int bitsPerPixel = channelsOf(layout.colour) * layout.depth;
     const int step = std::max(1, bitsPerPixel / 8);
     QByteArray out;
-    const int passes = spec.interlaced ? 7 : 1;
+    const int passes = layout.interlaced ? 7 : 1;
     for (int p = 0; p < passes; ++p) {
-        const int* pass = spec.interlaced ? adam7[p] : whole[0];
+        const int* pass = layout.interlaced ? adam7[p] : whole[0];
         const quint32 w =
-            spec.width > quint32(pass[0])
-                ? (spec.width - quint32(pass[0]) + quint32(pass[2]) - 1) / quint32(pass[2])
+            layout.width > quint32(pass[0])
+                ? (layout.width - quint32(pass[0]) + quint32(pass[2]) - 1) / quint32(pass[2])
                 : 0;
         const quint32 h =
-            spec.height > quint32(pass[1])
-                ? (spec.height - quint32(pass[1]) + quint32(pass[3]) - 1) / quint32(pass[3])
+            layout.height > quint32(pass[1])
+                ? (layout.height - quint32(pass[1]) + quint32(pass[3]) - 1) / quint32(pass[3])
                 : 0;
         if (w == 0 || h == 0)
             continue;
@@ -90,29 +90,29 @@ QByteArray filteredData(const PngSpec& spec, std::mt19937& random) {
     return out;
 }
 
-QByteArray headerChunk(const PngSpec& spec) {
-    QByteArray header = bigEndian32(spec.width) + bigEndian32(spec.height);
-    header += char(spec.depth);
-    header += char(spec.colour);
+QByteArray headerChunk(const PngLayout& layout) {
+    QByteArray header = bigEndian32(layout.width) + bigEndian32(layout.height);
+    header += char(layout.depth);
+    header += char(layout.colour);
     header += '\0';
     header += '\0';
-    header += char(spec.interlaced ? 1 : 0);
+    header += char(layout.interlaced ? 1 : 0);
     return pngChunk("IHDR", header);
 }
 
-QByteArray pngOf(const PngSpec& spec) {
-    std::mt19937 random(spec.seed);
-    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + headerChunk(spec);
-    if (spec.paletteEntries > 0) {
+QByteArray pngOf(const PngLayout& layout) {
+    std::mt19937 random(layout.seed);
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + headerChunk(layout);
+    if (layout.paletteEntries > 0) {
         QByteArray palette;
-        for (int i = 0; i < 3 * spec.paletteEntries; ++i)
+        for (int i = 0; i < 3 * layout.paletteEntries; ++i)
             palette += char(random() % 256);
         png += pngChunk("PLTE", palette);
     }
-    if (!spec.transparency.isEmpty())
-        png += pngChunk("tRNS", spec.transparency);
-    const QByteArray compressed = qCompress(filteredData(spec, random)).mid(4);
-    const qsizetype piece = compressed.size() / spec.idatChunks + 1;
+    if (!layout.transparency.isEmpty())
+        png += pngChunk("tRNS", layout.transparency);
+    const QByteArray compressed = qCompress(filteredData(layout, random)).mid(4);
+    const qsizetype piece = compressed.size() / layout.idatChunks + 1;
     for (qsizetype at = 0; at < compressed.size(); at += piece)
         png += pngChunk("IDAT", compressed.mid(at, piece));
     return png + pngChunk("IEND", {});
@@ -175,17 +175,17 @@ TEST(PngFiles, DecodesEveryKindOfPictureAsLibpngDoes) {
     for (const Kind& kind : kinds)
         for (const QSize& size : sizes)
             for (const bool interlaced : {false, true}) {
-                PngSpec spec;
-                spec.width = quint32(size.width());
-                spec.height = quint32(size.height());
-                spec.colour = kind.colour;
-                spec.depth = kind.depth;
-                spec.paletteEntries = kind.paletteEntries;
-                spec.transparency = kind.transparency;
-                spec.interlaced = interlaced;
-                spec.idatChunks = 3;
-                spec.seed = unsigned(kind.colour * 100 + kind.depth + size.width());
-                const QByteArray bytes = pngOf(spec);
+                PngLayout layout;
+                layout.width = quint32(size.width());
+                layout.height = quint32(size.height());
+                layout.colour = kind.colour;
+                layout.depth = kind.depth;
+                layout.paletteEntries = kind.paletteEntries;
+                layout.transparency = kind.transparency;
+                layout.interlaced = interlaced;
+                layout.idatChunks = 3;
+                layout.seed = unsigned(kind.colour * 100 + kind.depth + size.width());
+                const QByteArray bytes = pngOf(layout);
                 SCOPED_TRACE(::testing::Message()
                              << "colour " << kind.colour << " depth " << kind.depth << " "
                              << size.width() << "x" << size.height()
@@ -202,11 +202,11 @@ TEST(PngFiles, DecodesEveryKindOfPictureAsLibpngDoes) {
 
 // A sheet-sized RGB picture, as the bundled pack's: the fast path for three bytes a pixel.
 TEST(PngFiles, DecodesALargeRgbSheetAsLibpngDoes) {
-    PngSpec spec;
-    spec.width = 481;
-    spec.height = 130;
-    spec.idatChunks = 40;
-    const QByteArray bytes = pngOf(spec);
+    PngLayout layout;
+    layout.width = 481;
+    layout.height = 130;
+    layout.idatChunks = 40;
+    const QByteArray bytes = pngOf(layout);
     const std::optional<QImage> reference = testing::decodeWithLibpng(bytes);
     ASSERT_TRUE(reference.has_value());
     expectSamePixels(ours(bytes, false), *reference);
@@ -216,17 +216,17 @@ TEST(PngFiles, DecodesALargeRgbSheetAsLibpngDoes) {
 // Damage of every kind is 481 naming the file, whichever way the data is inflated; libpng
 // refuses each too.
 TEST(PngFiles, RefusesDamagedPicturesNamingThem) {
-    PngSpec spec;
-    spec.width = 20;
-    spec.height = 10;
-    spec.idatChunks = 2;
-    const QByteArray good = pngOf(spec);
+    PngLayout layout;
+    layout.width = 20;
+    layout.height = 10;
+    layout.idatChunks = 2;
+    const QByteArray good = pngOf(layout);
     const qsizetype idat = good.indexOf("IDAT");
     const qsizetype secondIdat = good.indexOf("IDAT", idat + 4);
     const qsizetype iend = good.indexOf("IEND") - 4;
     const QByteArray start = good.left(idat - 4); // up to the first IDAT chunk
     const QByteArray data = good.mid(idat - 4, iend - (idat - 4));
-    PngSpec palette = spec;
+    PngLayout palette = layout;
     palette.colour = 3;
     palette.paletteEntries = 4;
     const QByteArray paletted = pngOf(palette);
@@ -253,7 +253,7 @@ TEST(PngFiles, RefusesDamagedPicturesNamingThem) {
          start + pngChunk("IDAT", QByteArray(40, '\x11')) + pngChunk("IEND", {})},
         {"an unknown critical chunk", start + pngChunk("ZZZZ", "x") + data},
         {"a chunk with no valid name", start + pngChunk("I D2", "x") + data},
-        {"a second header", start + headerChunk(spec) + data},
+        {"a second header", start + headerChunk(layout) + data},
         {"no pixel data", start + pngChunk("IEND", {})},
         {"a palette picture without its palette",
          paletted.left(plte) + paletted.mid(plte + 12 + 12)},
@@ -283,11 +283,11 @@ TEST(PngFiles, RefusesDamagedPicturesNamingThem) {
 // transparency chunk, ancillary chunks of any name, a palette in an RGB picture, the file
 // ending with its pixel data, and whatever the pixel data's stream holds after the last row.
 TEST(PngFiles, LeavesOutWhatReadersLeaveOut) {
-    PngSpec spec;
-    spec.width = 9;
-    spec.height = 4;
-    spec.transparency = big16s({0, 0, 0});
-    const QByteArray keyed = pngOf(spec);
+    PngLayout layout;
+    layout.width = 9;
+    layout.height = 4;
+    layout.transparency = big16s({0, 0, 0});
+    const QByteArray keyed = pngOf(layout);
     const qsizetype trns = keyed.indexOf("tRNS") - 4;
     const QByteArray badTrns = [&] {
         QByteArray bytes = keyed;
@@ -297,7 +297,7 @@ TEST(PngFiles, LeavesOutWhatReadersLeaveOut) {
     const qsizetype idat = keyed.indexOf("IDAT") - 4;
     const qsizetype iend = keyed.indexOf("IEND") - 4;
     // The rows' data followed by a little more inside the same stream.
-    PngSpec plain = spec;
+    PngLayout plain = layout;
     plain.transparency.clear();
     std::mt19937 random(plain.seed);
     const QByteArray rows = filteredData(plain, random);
@@ -326,10 +326,10 @@ TEST(PngFiles, LeavesOutWhatReadersLeaveOut) {
 // A stream that holds far more after the last row than the rows themselves (a bomb of zeros
 // behind a small picture) is refused, having inflated only a bound past the rows.
 TEST(PngFiles, RefusesAStreamHoldingFarMoreThanItsRows) {
-    PngSpec spec;
-    spec.width = 20;
-    spec.height = 10;
-    const QByteArray good = pngOf(spec);
+    PngLayout layout;
+    layout.width = 20;
+    layout.height = 10;
+    const QByteArray good = pngOf(layout);
     const QByteArray start = good.left(good.indexOf("IDAT") - 4);
     const QByteArray rows(10 * 61, '\0');
     const QByteArray bomb =
