@@ -22,7 +22,7 @@
 namespace dustmire {
 namespace {
 
-const QString sheetPath = QStringLiteral(DUSTMIRE_BUNDLED_DATA "/monsters/mutant.png");
+const QString sheetPath = QStringLiteral(DUSTMIRE_BENCH_SOURCE_DIR "/data/monsters/mutant.png");
 
 // The game decodes a sheet once, into memory fresh from the system: each run here must too, not
 // into the memory glibc kept from the run before (which it does once a large block is freed).
