@@ -10,9 +10,14 @@
 
 namespace dustmire {
 
+size_t systemPageBytes() {
+    static const size_t bytes = size_t(std::max(4096L, ::sysconf(_SC_PAGESIZE)));
+    return bytes;
+}
+
 bool readyPagesForWriting(void* data, size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
-    static const quintptr page = quintptr(std::max(4096L, ::sysconf(_SC_PAGESIZE)));
+    const quintptr page = systemPageBytes();
     const auto start = reinterpret_cast<quintptr>(data);
     const quintptr from = (start + page - 1) & ~(page - 1);
     const quintptr to = (start + bytes) & ~(page - 1);

@@ -6,6 +6,9 @@
 
 namespace dustmire {
 
+// The system's page size in bytes (at least 4096).
+size_t systemPageBytes();
+
 // Maps the whole pages inside [data, data + bytes) ready for writing (their contents are what
 // they were: zero for fresh memory). False where the system cannot; the pages then come by
 // faults as they are written, as they would have anyway.

@@ -11,8 +11,6 @@
 #include <limits>
 #include <new>
 
-#include <unistd.h>
-
 #if defined(__x86_64__) && defined(__GNUC__)
 #define DUSTMIRE_X86_SIMD 1
 #include <immintrin.h>
@@ -236,7 +234,7 @@ class PagesAhead {
 public:
     PagesAhead() = default;
     PagesAhead(quint32* words, size_t count) {
-        const quintptr page = pageBytes();
+        const quintptr page = systemPageBytes();
         const auto from = reinterpret_cast<quintptr>(words);
         const auto to = reinterpret_cast<quintptr>(words + count);
         m_ready = (from + page - 1) & ~(page - 1);
@@ -248,7 +246,7 @@ public:
         const auto at = reinterpret_cast<quintptr>(upTo);
         if (at <= m_ready || m_ready >= m_end)
             return;
-        const quintptr page = pageBytes();
+        const quintptr page = systemPageBytes();
         const quintptr to = std::min(m_end, (at + blockBytes + page - 1) & ~(page - 1));
         if (!readyPagesForWriting(reinterpret_cast<void*>(m_ready), to - m_ready))
             m_end = 0; // not on this system
@@ -256,10 +254,6 @@ public:
     }
 
 private:
-    static quintptr pageBytes() {
-        static const quintptr bytes = quintptr(std::max(4096L, ::sysconf(_SC_PAGESIZE)));
-        return bytes;
-    }
     static constexpr quintptr blockBytes = 256 * 1024;
     quintptr m_ready = 0, m_end = 0;
 };
