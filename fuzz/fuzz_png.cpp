@@ -6,34 +6,21 @@
 // file, its chunks' CRCs made right so that the fuzzer's changes reach the chunks' contents.
 #include "packfiles/libpng_reference.h"
 #include "packfiles/png_files.h"
+#include "packfiles/png_writers.h"
 #include "runtime/run_time_error.h"
 
 #include <QBuffer>
-
-#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
+namespace testing = dustmire::testing;
+
 void check(bool condition) {
     if (!condition)
         std::abort();
-}
-
-QByteArray big32(quint32 v) {
-    QByteArray out;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += char((v >> shift) & 0xff);
-    return out;
-}
-
-QByteArray chunk(const char* type, const QByteArray& data) {
-    const QByteArray body = QByteArray(type, 4) + data;
-    return big32(quint32(data.size())) + body +
-           big32(quint32(
-               crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
 }
 
 // Every chunk's CRC made right, as far as the chunks' lengths lead.
@@ -44,9 +31,8 @@ QByteArray withRightCrcs(QByteArray png) {
                                quint32(quint8(png[at + 2])) << 8 | quint32(quint8(png[at + 3]));
         if (length > quint32(png.size() - at - 12))
             break;
-        const auto* body = reinterpret_cast<const Bytef*>(png.constData() + at + 4);
-        const QByteArray crc = big32(quint32(crc32(0, body, uInt(length + 4))));
-        png.replace(at + 8 + qsizetype(length), 4, crc);
+        const quint32 crc = testing::crc32Of(png.constData() + at + 4, qsizetype(length) + 4);
+        png.replace(at + 8 + qsizetype(length), 4, testing::bigEndian32(crc));
         at += 12 + qsizetype(length);
     }
     return png;
@@ -58,21 +44,22 @@ QByteArray built(const QByteArray& input) {
     if (input.size() < 5)
         return {};
     const auto at = [&](int i) { return quint8(input[i]); };
-    QByteArray header = big32(at(0) % 64 + 1) + big32(at(1) % 64 + 1);
+    QByteArray header = testing::bigEndian32(at(0) % 64 + 1) + testing::bigEndian32(at(1) % 64 + 1);
     header += char(at(2) % 17);
     header += char(at(3) % 7);
     header += '\0';
     header += '\0';
     header += char(at(4) % 2);
-    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header);
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + testing::pngChunk("IHDR", header);
     const QByteArray rest = input.mid(5);
     const int entries = rest.isEmpty() ? 0 : quint8(rest[0]) % 8;
     if (entries > 0)
-        png += chunk("PLTE", rest.mid(1, 3 * entries * 32));
+        png += testing::pngChunk("PLTE", rest.mid(1, 3 * entries * 32));
     const int trns = rest.size() < 2 ? 0 : quint8(rest[1]) % 8;
     if (trns > 0)
-        png += chunk("tRNS", rest.mid(2, trns));
-    return png + chunk("IDAT", qCompress(rest.mid(2 + trns)).mid(4)) + chunk("IEND", {});
+        png += testing::pngChunk("tRNS", rest.mid(2, trns));
+    return png + testing::pngChunk("IDAT", qCompress(rest.mid(2 + trns)).mid(4)) +
+           testing::pngChunk("IEND", {});
 }
 
 // The game's decoding of the bytes one way or the other; a null image when it refuses them.

@@ -4,17 +4,31 @@
 
 #include <QByteArray>
 
+#include <array>
+
 namespace dustmire::testing {
 
-// The CRC-32 a PNG chunk and a gzip member end with.
-inline quint32 crc32Of(const QByteArray& bytes) {
+// The CRC-32 a PNG chunk and a gzip member end with, of `count` bytes (a byte at a time from a
+// table, fast enough for a fuzz target that writes every chunk's CRC).
+inline quint32 crc32Of(const char* bytes, qsizetype count) {
+    static const auto table = [] {
+        std::array<quint32, 256> entries{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int bit = 0; bit < 8; ++bit)
+                c = c & 1 ? (c >> 1) ^ 0xedb88320u : c >> 1;
+            entries[n] = c;
+        }
+        return entries;
+    }();
     quint32 crc = 0xffffffffu;
-    for (char c : bytes) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
-    }
+    for (qsizetype i = 0; i < count; ++i)
+        crc = table[(crc ^ quint8(bytes[i])) & 0xff] ^ (crc >> 8);
     return ~crc;
+}
+
+inline quint32 crc32Of(const QByteArray& bytes) {
+    return crc32Of(bytes.constData(), bytes.size());
 }
 
 inline QByteArray bigEndian32(quint32 value) {
