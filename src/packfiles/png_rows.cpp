@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -103,28 +102,33 @@ __m128i choose(__m128i mask, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
-template <int step> void averagePixels(const uchar* in, const uchar* up, uchar* out, size_t n) {
-    const __m128i low = _mm_set1_epi16(0xff);
-    __m128i a = _mm_setzero_si128();
-    for (size_t i = 0; i < n; i += step) {
-        const __m128i mean = _mm_srli_epi16(_mm_add_epi16(a, pixelAt(up + i)), 1);
-        a = _mm_and_si128(_mm_add_epi16(pixelAt(in + i), mean), low);
-        putPixel(out + i, a);
-    }
-}
-
-template <int step> void paethPixels(const uchar* in, const uchar* up, uchar* out, size_t n) {
-    const __m128i low = _mm_set1_epi16(0xff);
-    __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
-    for (size_t i = 0; i < n; i += step) {
-        const __m128i b = pixelAt(up + i);
+// The prediction of the average (3) or Paeth (4) filter from the pixel to the left (a), above
+// (b) and above-left (c), in 16-bit lanes.
+template <int type> __m128i predicted(__m128i a, __m128i b, __m128i c) {
+    if constexpr (type == 3) {
+        (void)c;
+        return _mm_srli_epi16(_mm_add_epi16(a, b), 1);
+    } else {
         const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
         const __m128i pa = abs16(bc), pb = abs16(ac), pc = abs16(_mm_add_epi16(bc, ac));
         // a where pa <= pb and pa <= pc; else b where pb <= pc; else c.
         const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
         const __m128i notB = _mm_cmpgt_epi16(pb, pc);
-        const __m128i predicted = choose(notA, choose(notB, c, b), a);
-        a = _mm_and_si128(_mm_add_epi16(pixelAt(in + i), predicted), low);
+        return choose(notA, choose(notB, c, b), a);
+    }
+}
+
+// The filtered pixel at p plus its prediction, each byte wrapping as the filters add.
+template <int type> __m128i unfiltered(const uchar* p, __m128i a, __m128i b, __m128i c) {
+    return _mm_and_si128(_mm_add_epi16(pixelAt(p), predicted<type>(a, b, c)), _mm_set1_epi16(0xff));
+}
+
+template <int step, int type>
+void predictedPixels(const uchar* in, const uchar* up, uchar* out, size_t n) {
+    __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
+    for (size_t i = 0; i < n; i += step) {
+        const __m128i b = pixelAt(up + i);
+        a = unfiltered<type>(in + i, a, b, c);
         putPixel(out + i, a);
         c = b;
     }
@@ -135,38 +139,21 @@ template <int step> void paethPixels(const uchar* in, const uchar* up, uchar* ou
 template <int step, int first, int second>
 void twoRows(const uchar* in0, const uchar* in1, const uchar* up, uchar* out0, uchar* out1,
              size_t n) {
-    const __m128i low = _mm_set1_epi16(0xff);
-    const auto predict = [](auto type, __m128i a, __m128i b, __m128i c) {
-        if constexpr (decltype(type)::value == 3) {
-            (void)c;
-            return _mm_srli_epi16(_mm_add_epi16(a, b), 1);
-        } else {
-            const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
-            const __m128i pa = abs16(bc), pb = abs16(ac), pc = abs16(_mm_add_epi16(bc, ac));
-            const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
-            const __m128i notB = _mm_cmpgt_epi16(pb, pc);
-            return choose(notA, choose(notB, c, b), a);
-        }
-    };
-    using First = std::integral_constant<int, first>;
-    using Second = std::integral_constant<int, second>;
     __m128i a0 = _mm_setzero_si128(), c0 = a0, a1 = a0, c1 = a0;
     for (size_t i = 0; i < n; i += step) {
         const __m128i b0 = pixelAt(up + i);
-        const __m128i made =
-            _mm_and_si128(_mm_add_epi16(pixelAt(in0 + i), predict(First{}, a0, b0, c0)), low);
+        const __m128i made = unfiltered<first>(in0 + i, a0, b0, c0);
         putPixel(out0 + i, made);
         c0 = b0;
         if (i > 0) {
             // The second row's pixel i - step, under the first row's pixel a0.
-            a1 = _mm_and_si128(
-                _mm_add_epi16(pixelAt(in1 + i - step), predict(Second{}, a1, a0, c1)), low);
+            a1 = unfiltered<second>(in1 + i - step, a1, a0, c1);
             putPixel(out1 + i - step, a1);
             c1 = a0;
         }
         a0 = made;
     }
-    a1 = _mm_and_si128(_mm_add_epi16(pixelAt(in1 + n - step), predict(Second{}, a1, a0, c1)), low);
+    a1 = unfiltered<second>(in1 + n - step, a1, a0, c1);
     putPixel(out1 + n - step, a1);
 }
 
@@ -186,9 +173,9 @@ void unfilterTwoRows(int first, int second, const uchar* in0, const uchar* in1, 
 template <int step>
 void unfilterPixels(int type, const uchar* in, const uchar* up, uchar* out, size_t n) {
     if (type == 3)
-        averagePixels<step>(in, up, out, n);
+        predictedPixels<step, 3>(in, up, out, n);
     else if (type == 4)
-        paethPixels<step>(in, up, out, n);
+        predictedPixels<step, 4>(in, up, out, n);
     else
         unfilterRow<step>(type, in, up, out, n);
 }
