@@ -1,4 +1,5 @@
 // Every inner loop of the masked copy gives the same pixels, whatever the row width.
+#include "each_masked_loop.h"
 #include "pixels/masked_rows.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,7 @@
 namespace dustmire {
 namespace {
 
-class MaskedLoops : public ::testing::TestWithParam<MaskedLoop> {
-protected:
-    void SetUp() override {
-        if (!canRun(GetParam()))
-            GTEST_SKIP() << "this processor lacks the instructions";
-    }
-};
+using MaskedLoops = testing::EachMaskedLoop;
 
 quint32 next(quint32& state) {
     state = state * 1103515245u + 12345u;
@@ -63,14 +58,7 @@ TEST_P(MaskedLoops, DrawBlackAsTransparentAndTouchNothingOutsideTheRectangle) {
     }
 }
 
-std::string loopName(const ::testing::TestParamInfo<MaskedLoop>& info) {
-    const char* names[] = {"Plain", "Avx2", "Avx512"};
-    return names[int(info.param)];
-}
-
-INSTANTIATE_TEST_SUITE_P(EachInstructionSet, MaskedLoops,
-                         ::testing::Values(MaskedLoop::Plain, MaskedLoop::Avx2, MaskedLoop::Avx512),
-                         loopName);
+DUSTMIRE_FOR_EACH_MASKED_LOOP(EachInstructionSet, MaskedLoops);
 
 TEST(MaskedLoopChoice, PicksALoopThisProcessorRuns) {
     EXPECT_TRUE(canRun(fastestMaskedLoop()));

@@ -1,5 +1,6 @@
 // The runs found for a sheet are exactly those its documented format and rules give: the same
 // cells kept, the same streams and row tables word for word, the same limits, with every loop.
+#include "each_masked_loop.h"
 #include "pixels/sprite_runs.h"
 
 #include "pixels/picture_budget.h"
@@ -320,13 +321,7 @@ const SheetCase sheetCases[] = {
     {"a cell higher than the sheet", 200, 50, 100, 51, always, SheetRuns::allColumns, solid(), 0},
 };
 
-class SheetRunsLoops : public ::testing::TestWithParam<MaskedLoop> {
-protected:
-    void SetUp() override {
-        if (!canRun(GetParam()))
-            GTEST_SKIP() << "this processor lacks the instructions";
-    }
-};
+using SheetRunsLoops = testing::EachMaskedLoop;
 
 TEST_P(SheetRunsLoops, EverySheetGivesTheDocumentedRuns) {
     for (const SheetCase& c : sheetCases) {
@@ -436,21 +431,7 @@ TEST_P(SheetRunsLoops, TheBudgetStopsACellWhereverItRunsOut) {
     }
 }
 
-std::string loopName(const ::testing::TestParamInfo<MaskedLoop>& info) {
-    switch (info.param) {
-    case MaskedLoop::Plain:
-        return "Plain";
-    case MaskedLoop::Avx2:
-        return "Avx2";
-    case MaskedLoop::Avx512:
-        return "Avx512";
-    }
-    return "Unknown";
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryLoop, SheetRunsLoops,
-                         ::testing::Values(MaskedLoop::Plain, MaskedLoop::Avx2, MaskedLoop::Avx512),
-                         loopName);
+DUSTMIRE_FOR_EACH_MASKED_LOOP(EveryLoop, SheetRunsLoops);
 
 } // namespace
 } // namespace dustmire

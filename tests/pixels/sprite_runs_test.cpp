@@ -1,4 +1,5 @@
 // Drawing a frame by its runs gives drawMasked's pixels, wherever the frame lands.
+#include "each_masked_loop.h"
 #include "pixels/sprite_runs.h"
 
 #include "pixels/picture_budget.h"
@@ -128,13 +129,7 @@ int differences(const Surface& a, const Surface& b) {
     return count;
 }
 
-class RunsLoops : public ::testing::TestWithParam<MaskedLoop> {
-protected:
-    void SetUp() override {
-        if (!canRun(GetParam()))
-            GTEST_SKIP() << "this processor lacks the instructions";
-    }
-};
+using RunsLoops = testing::EachMaskedLoop;
 
 TEST_P(RunsLoops, DrawLikeDrawMaskedForEverySpriteAndPlace) {
     for (const SpriteCase& c : spriteCases) {
@@ -151,21 +146,7 @@ TEST_P(RunsLoops, DrawLikeDrawMaskedForEverySpriteAndPlace) {
     }
 }
 
-std::string loopName(const ::testing::TestParamInfo<MaskedLoop>& info) {
-    switch (info.param) {
-    case MaskedLoop::Plain:
-        return "Plain";
-    case MaskedLoop::Avx2:
-        return "Avx2";
-    case MaskedLoop::Avx512:
-        return "Avx512";
-    }
-    return "Unknown";
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryLoop, RunsLoops,
-                         ::testing::Values(MaskedLoop::Plain, MaskedLoop::Avx2, MaskedLoop::Avx512),
-                         loopName);
+DUSTMIRE_FOR_EACH_MASKED_LOOP(EveryLoop, RunsLoops);
 
 // A sheet of 3 x 2 cells plus a part-cell: every whole cell draws as drawMasked draws the frame
 // copied out of it, and from the sheet itself at the cell's place.
