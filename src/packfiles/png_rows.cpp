@@ -123,14 +123,42 @@ template <int type> __m128i unfiltered(const uchar* p, __m128i a, __m128i b, __m
     return _mm_and_si128(_mm_add_epi16(pixelAt(p), predicted<type>(a, b, c)), _mm_set1_epi16(0xff));
 }
 
+// A sheet is mostly black, and where a row and the row above are black and its filtered bytes
+// zero, every filter makes black again: such a stretch is written at once, a block of whole
+// pixels in 16 bytes at a time, instead of waiting pixel by pixel on the left neighbour.
+template <int step> constexpr size_t quietBlock = (16 / step) * step;
+
+__m128i bytesAt(const uchar* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Whether every byte of every value is zero.
+bool allZero(__m128i v) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xffff;
+}
+
+void putZeros(uchar* p) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_setzero_si128());
+}
+
 template <int step, int type>
 void predictedPixels(const uchar* in, const uchar* up, uchar* out, size_t n) {
     __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
-    for (size_t i = 0; i < n; i += step) {
-        const __m128i b = pixelAt(up + i);
-        a = unfiltered<type>(in + i, a, b, c);
-        putPixel(out + i, a);
-        c = b;
+    for (size_t i = 0; i < n;) {
+        // Quiet: the pixels to the left and above-left black, the row above and the filtered
+        // bytes zero over the block (the 16 bytes read hold it whole).
+        if (i + 16 <= n && allZero(_mm_or_si128(_mm_or_si128(a, c),
+                                                _mm_or_si128(bytesAt(in + i), bytesAt(up + i))))) {
+            putZeros(out + i);
+            i += quietBlock<step>;
+            continue;
+        }
+        for (const size_t end = std::min(n, i + quietBlock<step>); i < end; i += step) {
+            const __m128i b = pixelAt(up + i);
+            a = unfiltered<type>(in + i, a, b, c);
+            putPixel(out + i, a);
+            c = b;
+        }
     }
 }
 
@@ -140,18 +168,31 @@ template <int step, int first, int second>
 void twoRows(const uchar* in0, const uchar* in1, const uchar* up, uchar* out0, uchar* out1,
              size_t n) {
     __m128i a0 = _mm_setzero_si128(), c0 = a0, a1 = a0, c1 = a0;
-    for (size_t i = 0; i < n; i += step) {
-        const __m128i b0 = pixelAt(up + i);
-        const __m128i made = unfiltered<first>(in0 + i, a0, b0, c0);
-        putPixel(out0 + i, made);
-        c0 = b0;
-        if (i > 0) {
-            // The second row's pixel i - step, under the first row's pixel a0.
-            a1 = unfiltered<second>(in1 + i - step, a1, a0, c1);
-            putPixel(out1 + i - step, a1);
-            c1 = a0;
+    for (size_t i = 0; i < n;) {
+        // Quiet in both rows: the first's block over a quiet row above, and the second's block,
+        // a pixel behind, under the first's black block and its black pixel a0.
+        if (i > 0 && i + 16 <= n &&
+            allZero(_mm_or_si128(_mm_or_si128(_mm_or_si128(a0, c0), _mm_or_si128(a1, c1)),
+                                 _mm_or_si128(_mm_or_si128(bytesAt(in0 + i), bytesAt(up + i)),
+                                              bytesAt(in1 + i - step))))) {
+            putZeros(out0 + i);
+            putZeros(out1 + i - step);
+            i += quietBlock<step>;
+            continue;
         }
-        a0 = made;
+        for (const size_t end = std::min(n, i + quietBlock<step>); i < end; i += step) {
+            const __m128i b0 = pixelAt(up + i);
+            const __m128i made = unfiltered<first>(in0 + i, a0, b0, c0);
+            putPixel(out0 + i, made);
+            c0 = b0;
+            if (i > 0) {
+                // The second row's pixel i - step, under the first row's pixel a0.
+                a1 = unfiltered<second>(in1 + i - step, a1, a0, c1);
+                putPixel(out1 + i - step, a1);
+                c1 = a0;
+            }
+            a0 = made;
+        }
     }
     a1 = unfiltered<second>(in1 + n - step, a1, a0, c1);
     putPixel(out1 + n - step, a1);

@@ -30,6 +30,8 @@ struct PngLayout {
     QByteArray transparency; // a tRNS chunk's data, when not empty
     int idatChunks = 1;      // the compressed data split over this many IDAT chunks
     unsigned seed = 1;
+    bool spritesOnBlack = false;             // black but for a few short spans a row, as a sheet is
+    std::vector<int> filters{0, 1, 2, 3, 4}; // each row's filter is one of these
 };
 
 int channelsOf(int colour) {
@@ -66,12 +68,29 @@ QByteArray filteredData(const PngLayout& layout, std::mt19937& random) {
         const size_t rowBytes = (size_t(w) * size_t(bitsPerPixel) + 7) / 8;
         std::vector<int> previous(rowBytes, 0), raw(rowBytes);
         for (quint32 y = 0; y < h; ++y) {
-            for (int& byte : raw)
-                byte = int(random() % 256);
-            // Runs of one value now and then, so that a grey or RGB key matches some pixels.
-            if (y % 2 == 1)
-                std::fill(raw.begin(), raw.begin() + std::min<size_t>(rowBytes, 12), 0);
-            const int filter = int(random() % 5);
+            if (layout.spritesOnBlack && y > 0 && random() % 3 == 0) {
+                // The row above again: its filtered bytes are zero under sprites that go on down.
+            } else if (layout.spritesOnBlack) {
+                // Black, with up to three spans at any byte, of 1 to 40 bytes, of noise or of one
+                // colour (whose filtered bytes are zero past its first pixel).
+                std::fill(raw.begin(), raw.end(), 0);
+                for (unsigned spans = random() % 4; spans > 0; --spans) {
+                    const size_t at = random() % rowBytes;
+                    const size_t end = std::min(rowBytes, at + 1 + random() % 40);
+                    const bool flat = random() % 2 == 0;
+                    const int colour = int(random());
+                    for (size_t i = at; i < end; ++i)
+                        raw[i] = flat ? (colour >> (8 * ((i - at) % size_t(step)))) & 0xff
+                                      : int(random() % 256);
+                }
+            } else {
+                for (int& byte : raw)
+                    byte = int(random() % 256);
+                // Runs of one value now and then, so that a grey or RGB key matches some pixels.
+                if (y % 2 == 1)
+                    std::fill(raw.begin(), raw.begin() + std::min<size_t>(rowBytes, 12), 0);
+            }
+            const int filter = layout.filters[random() % layout.filters.size()];
             out += char(filter);
             for (size_t i = 0; i < rowBytes; ++i) {
                 const int a = i >= size_t(step) ? raw[i - size_t(step)] : 0;
@@ -211,6 +230,32 @@ TEST(PngFiles, DecodesALargeRgbSheetAsLibpngDoes) {
     ASSERT_TRUE(reference.has_value());
     expectSamePixels(ours(bytes, false), *reference);
     expectSamePixels(ours(bytes, true), *reference);
+}
+
+// Sprites on black, as sheets are drawn: the long black stretches between them are written at
+// once, and wherever a sprite starts, in whichever row of a pair and at whichever byte of the
+// stretch, the pixels are still libpng's.
+TEST(PngFiles, DecodesSpritesOnBlackAsLibpngDoes) {
+    const std::vector<int> filterSets[] = {{4}, {3}, {3, 4}, {1, 2, 4}, {0, 1, 2, 3, 4}};
+    for (const int colour : {2, 6})
+        for (const quint32 width : {481u, 64u, 21u, 5u, 1u})
+            for (const std::vector<int>& filters : filterSets) {
+                PngLayout layout;
+                layout.width = width;
+                layout.height = 90;
+                layout.colour = colour;
+                layout.spritesOnBlack = true;
+                layout.filters = filters;
+                layout.seed = width * 10 + unsigned(filters.size() + filters[0]);
+                const QByteArray bytes = pngOf(layout);
+                SCOPED_TRACE(::testing::Message()
+                             << "colour " << colour << " width " << width << " filters "
+                             << ::testing::PrintToString(filters));
+                const std::optional<QImage> reference = testing::decodeWithLibpng(bytes);
+                ASSERT_TRUE(reference.has_value());
+                expectSamePixels(ours(bytes, false), *reference);
+                expectSamePixels(ours(bytes, true), *reference);
+            }
 }
 
 // Damage of every kind is 481 naming the file, whichever way the data is inflated; libpng
