@@ -1,9 +1,11 @@
-// dustmire-pictures: writes every built-in picture as a PNG into a folder, as the build does to
-// make the game's resources, and to look at them.
+// dustmire-pictures: writes every built-in picture into a folder twice: its pixels, as the build
+// does to make the game's resources, and a PNG to look at.
 #include "assets/built_in.h"
+#include "assets/built_in_pixels.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSaveFile>
 #include <QString>
 
 #include <cstdio>
@@ -24,11 +26,18 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (int i = 0; i < builtInCount; ++i) {
         const auto picture = static_cast<BuiltIn>(i);
+        const QImage painted = paintBuiltIn(picture);
         const QString path = folder.filePath(builtInFileName(picture));
-        // Stored without compression: the game decodes them about three times faster, and
-        // most of them are textures that deflate would shrink little.
-        if (!paintBuiltIn(picture).save(path, "PNG", 100)) {
+        if (!painted.save(path, "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            ok = false;
+        }
+        const QString pixelsPath = folder.filePath(builtInResourceName(picture));
+        const QByteArray pixels = builtInPixelsOf(painted);
+        QSaveFile pixelsFile(pixelsPath);
+        if (pixels.isEmpty() || !pixelsFile.open(QIODevice::WriteOnly) ||
+            pixelsFile.write(pixels) != pixels.size() || !pixelsFile.commit()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(pixelsPath));
             ok = false;
         }
     }

@@ -1,5 +1,6 @@
 // The built-in pictures as the game uses them: painted when the game is built, kept in the
-// program as PNG resources and decoded once, when a window first asks for one; for a screen
+// program as resources of their pixels (built_in_pixels.h) and copied out once, when a window
+// first asks for one; for a screen
 // whose scale is not 1, painted at that scale once per run, when first asked for.
 #pragma once
 
@@ -23,18 +24,20 @@ enum class BuiltIn {
 };
 constexpr int builtInCount = int(BuiltIn::GameIcon) + 1;
 
-// The picture's file name among the resources, as the painting tool writes it ("arena.png").
+// The picture's PNG file name, as the painting tool writes it to be looked at ("arena.png").
 QString builtInFileName(BuiltIn picture);
+// Its name among the program's resources, as the painting tool writes it ("arena.pixels").
+QString builtInResourceName(BuiltIn picture);
 
 // Paints the picture with the painting code (what the resources are made from) for a screen
 // scale (assets.h: ceil(size x ratio) pixels, that device pixel ratio).
 QImage paintBuiltIn(BuiltIn picture, qreal ratio = 1.0);
 
-// The picture decoded from the resources compiled into the program, in the format the painting
-// code gives it: decoded once per run, on the first call. Safe to call from any thread.
+// The picture from the resources compiled into the program, in the format the painting code
+// gives it: copied out once per run, on the first call. Safe to call from any thread.
 QImage builtIn(BuiltIn picture);
 
-// Decodes every built-in picture not decoded yet (a worker thread can do it ahead of a window).
+// Copies out every built-in picture not copied yet (a worker thread can do it ahead of a window).
 void warmUpBuiltIns();
 
 // The picture for a screen scale: builtIn() at 1; otherwise painted on the first call for that

@@ -27,6 +27,12 @@ QString builtInFileName(BuiltIn picture) {
     return {};
 }
 
+QString builtInResourceName(BuiltIn picture) {
+    QString name = builtInFileName(picture);
+    name.chop(4); // ".png"
+    return name + QStringLiteral(".pixels");
+}
+
 QImage paintBuiltIn(BuiltIn picture, qreal ratio) {
     switch (picture) {
     case BuiltIn::Arena:

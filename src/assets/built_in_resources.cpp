@@ -1,7 +1,8 @@
-// Decoding the built-in pictures from the program's resources, once per run.
+// The built-in pictures from the program's resources, copied out once per run.
 #include "assets/built_in.h"
+#include "assets/built_in_pixels.h"
 
-#include <QImageReader>
+#include <QResource>
 
 #include <array>
 #include <mutex>
@@ -10,33 +11,35 @@ namespace dustmire::assets {
 
 namespace {
 
-QImage decodeBuiltIn(BuiltIn picture) {
-    QImageReader reader(QStringLiteral(":/dustmire/pictures/") + builtInFileName(picture), "png");
-    // The format is known: without this, Qt loads every image plugin to ask whether it would
-    // rather read "png" itself, which costs the start-up milliseconds and memory.
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
+QImage copiedOut(BuiltIn picture) {
+    // The resources are stored uncompressed: their bytes are in the program's own memory.
+    const QResource resource(QStringLiteral(":/dustmire/pictures/") + builtInResourceName(picture));
+    if (resource.compressionAlgorithm() != QResource::Compression::NoCompression) {
+        const QByteArray bytes = resource.uncompressedData();
+        return builtInFromPixels(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+    }
+    return builtInFromPixels(resource.data(), resource.size());
 }
 
-struct DecodedPictures {
+struct KeptPictures {
     std::mutex lock;
     std::array<QImage, builtInCount> pictures;
 };
 
-DecodedPictures& decoded() {
-    static DecodedPictures instance;
+KeptPictures& keptPictures() {
+    static KeptPictures instance;
     return instance;
 }
 
 } // namespace
 
 QImage builtIn(BuiltIn picture) {
-    // Decoded the first time a window asks, or by warmUpBuiltIns; the copies share the pixels.
-    DecodedPictures& all = decoded();
+    // Copied out the first time a window asks, or by warmUpBuiltIns; the copies share the pixels.
+    KeptPictures& all = keptPictures();
     const std::lock_guard held(all.lock);
     QImage& kept = all.pictures[std::size_t(picture)];
     if (kept.isNull())
-        kept = decodeBuiltIn(picture);
+        kept = copiedOut(picture);
     return kept;
 }
 

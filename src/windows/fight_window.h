@@ -30,8 +30,8 @@ public:
     // Load handler: the fight's set-up from the chosen opponent's data file.
     void Form_Load();
     // Work the window's first showing would otherwise do, done ahead while another window idles:
-    // the built-in pictures decode on a worker thread; the fonts are matched and opened on this
-    // one, and stay ready as long as the returned fonts live.
+    // the built-in pictures are copied out on a worker thread; the fonts are matched and opened on
+    // this one, and stay ready as long as the returned fonts live.
     static void warmUpPictures();
     static std::vector<QFont> warmUpFonts();
     void showModeless();

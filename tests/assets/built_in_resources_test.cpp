@@ -1,5 +1,5 @@
-// The PNG resources compiled into the program are exactly what the painting code paints, so
-// the two cannot drift apart.
+// The resources compiled into the program are exactly what the painting code paints, so the two
+// cannot drift apart.
 #include "assets/built_in.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +25,12 @@ TEST(BuiltInResources, EachResourceIsWhatThePaintingCodePaints) {
     }
 }
 
-TEST(BuiltInResources, NamesAreDistinctPngFiles) {
+TEST(BuiltInResources, NamesAreDistinctPngAndPixelsFiles) {
     for (int i = 0; i < builtInCount; ++i) {
         const QString name = builtInFileName(static_cast<BuiltIn>(i));
+        const QString resource = builtInResourceName(static_cast<BuiltIn>(i));
         EXPECT_TRUE(name.endsWith(QStringLiteral(".png"))) << name.toStdString();
+        EXPECT_EQ(resource, name.chopped(4) + QStringLiteral(".pixels"));
         for (int j = 0; j < i; ++j)
             EXPECT_NE(name, builtInFileName(static_cast<BuiltIn>(j)));
     }
