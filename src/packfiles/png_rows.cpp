@@ -13,6 +13,9 @@
 #define DUSTMIRE_PNG_SSE2 1
 #endif
 
+// The small vector steps of the row loops, which must become part of them.
+#define DUSTMIRE_PNG_INLINE inline __attribute__((always_inline))
+
 namespace dustmire {
 
 namespace {
@@ -82,29 +85,29 @@ void unfilterRow(int type, const uchar* in, const uchar* up, uchar* out, size_t 
 // The average and Paeth filters of pixels of 3 or 4 bytes, a pixel at a time in 16-bit lanes:
 // each pixel's bytes depend on its left neighbour's, so it is the pixel, not the byte, that
 // must wait. Four bytes are read and written at a time; the rows have room after their end.
-__m128i pixelAt(const uchar* p) {
+DUSTMIRE_PNG_INLINE __m128i pixelAt(const uchar* p) {
     int word;
     std::memcpy(&word, p, 4);
     return _mm_unpacklo_epi8(_mm_cvtsi32_si128(word), _mm_setzero_si128());
 }
 
-void putPixel(uchar* p, __m128i lanes) {
+DUSTMIRE_PNG_INLINE void putPixel(uchar* p, __m128i lanes) {
     const int word = _mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes));
     std::memcpy(p, &word, 4);
 }
 
-__m128i abs16(__m128i x) {
+DUSTMIRE_PNG_INLINE __m128i abs16(__m128i x) {
     return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
 }
 
 // Where the mask is set, a; elsewhere b.
-__m128i choose(__m128i mask, __m128i a, __m128i b) {
+DUSTMIRE_PNG_INLINE __m128i choose(__m128i mask, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
 // The prediction of the average (3) or Paeth (4) filter from the pixel to the left (a), above
 // (b) and above-left (c), in 16-bit lanes.
-template <int type> __m128i predicted(__m128i a, __m128i b, __m128i c) {
+template <int type> DUSTMIRE_PNG_INLINE __m128i predicted(__m128i a, __m128i b, __m128i c) {
     if constexpr (type == 3) {
         (void)c;
         return _mm_srli_epi16(_mm_add_epi16(a, b), 1);
@@ -119,7 +122,8 @@ template <int type> __m128i predicted(__m128i a, __m128i b, __m128i c) {
 }
 
 // The filtered pixel at p plus its prediction, each byte wrapping as the filters add.
-template <int type> __m128i unfiltered(const uchar* p, __m128i a, __m128i b, __m128i c) {
+template <int type>
+DUSTMIRE_PNG_INLINE __m128i unfiltered(const uchar* p, __m128i a, __m128i b, __m128i c) {
     return _mm_and_si128(_mm_add_epi16(pixelAt(p), predicted<type>(a, b, c)), _mm_set1_epi16(0xff));
 }
 
@@ -128,16 +132,16 @@ template <int type> __m128i unfiltered(const uchar* p, __m128i a, __m128i b, __m
 // pixels in 16 bytes at a time, instead of waiting pixel by pixel on the left neighbour.
 template <int step> constexpr size_t quietBlock = (16 / step) * step;
 
-__m128i bytesAt(const uchar* p) {
+DUSTMIRE_PNG_INLINE __m128i bytesAt(const uchar* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
 // Whether every byte of every value is zero.
-bool allZero(__m128i v) {
+DUSTMIRE_PNG_INLINE bool allZero(__m128i v) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xffff;
 }
 
-void putZeros(uchar* p) {
+DUSTMIRE_PNG_INLINE void putZeros(uchar* p) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_setzero_si128());
 }
 
@@ -196,6 +200,124 @@ void twoRows(const uchar* in0, const uchar* in1, const uchar* up, uchar* out0, u
     }
     a1 = unfiltered<second>(in1 + n - step, a1, a0, c1);
     putPixel(out1 + n - step, a1);
+}
+
+// Four rows at once, in two registers of two rows each: the low four lanes hold the upper row's
+// pixel, the high four the lower row's; each row is a pixel behind the one above, so the pixel
+// above each is the one just made for the row above, taken from a register. Two rows' pixels
+// share each operation, and the two registers wait on their left neighbours side by side.
+
+// The average or Paeth prediction of a register's two rows, each by its own filter.
+template <int upper, int lower>
+DUSTMIRE_PNG_INLINE __m128i predictedPair(__m128i a, __m128i b, __m128i c) {
+    if constexpr (upper == lower) {
+        return predicted<upper>(a, b, c);
+    } else {
+        const __m128i lowerLanes = _mm_set_epi32(-1, -1, 0, 0);
+        return choose(lowerLanes, predicted<lower>(a, b, c), predicted<upper>(a, b, c));
+    }
+}
+
+// Two filtered pixels, one of each row, in a register's 16-bit lanes; black for a row with no
+// pixel there (null).
+DUSTMIRE_PNG_INLINE __m128i pairAt(const uchar* upper, const uchar* lower) {
+    int words[2] = {0, 0};
+    if (upper)
+        std::memcpy(&words[0], upper, 4);
+    if (lower)
+        std::memcpy(&words[1], lower, 4);
+    return _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(words[0]), _mm_cvtsi32_si128(words[1])),
+        _mm_setzero_si128());
+}
+
+// Puts a register's two pixels, each where its row has it (none for null).
+DUSTMIRE_PNG_INLINE void putPair(uchar* upper, uchar* lower, __m128i lanes) {
+    const __m128i bytes = _mm_packus_epi16(lanes, lanes);
+    const int words[2] = {_mm_cvtsi128_si32(bytes), _mm_cvtsi128_si32(_mm_srli_si128(bytes, 4))};
+    if (upper)
+        std::memcpy(upper, &words[0], 4);
+    if (lower)
+        std::memcpy(lower, &words[1], 4);
+}
+
+// The high half of `low` below the low half of `high`.
+DUSTMIRE_PNG_INLINE __m128i middleOf(__m128i low, __m128i high) {
+    return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(low), _mm_castsi128_pd(high), 1));
+}
+
+template <int step, int f0, int f1, int f2, int f3>
+void fourRows(const uchar* const (&in)[4], const uchar* up, uchar* const (&out)[4], size_t n) {
+    const size_t pixels = n / step;
+    const __m128i mask = _mm_set1_epi16(0xff);
+    // The pixels just made (rows 0 and 1, rows 2 and 3), and the pixels above-left.
+    __m128i made01 = _mm_setzero_si128(), made23 = made01, upLeft01 = made01, upLeft23 = made01;
+    // Row k makes its pixel t - k; `guarded` for the first and last three turns, where some rows
+    // have no pixel: those read black and write nothing. A row not begun yet stays black by
+    // itself: black filtered bytes, with black to the left, above and above-left, make black.
+    const auto turn = [&](size_t t, bool guarded) {
+        // The byte of row k's pixel in this turn; -1 where the row has none.
+        const auto byteOf = [&](size_t k) -> ptrdiff_t {
+            return !guarded || (t >= k && t - k < pixels) ? ptrdiff_t((t - k) * step) : -1;
+        };
+        const auto inAt = [&](size_t k) { return byteOf(k) < 0 ? nullptr : in[k] + byteOf(k); };
+        const auto outAt = [&](size_t k) { return byteOf(k) < 0 ? nullptr : out[k] + byteOf(k); };
+        const __m128i above = !guarded || t < pixels ? pixelAt(up + t * step) : _mm_setzero_si128();
+        const __m128i up01 = _mm_unpacklo_epi64(above, made01);
+        const __m128i up23 = middleOf(made01, made23);
+        const __m128i next01 = _mm_and_si128(
+            _mm_add_epi16(pairAt(inAt(0), inAt(1)), predictedPair<f0, f1>(made01, up01, upLeft01)),
+            mask);
+        const __m128i next23 = _mm_and_si128(
+            _mm_add_epi16(pairAt(inAt(2), inAt(3)), predictedPair<f2, f3>(made23, up23, upLeft23)),
+            mask);
+        putPair(outAt(0), outAt(1), next01);
+        putPair(outAt(2), outAt(3), next23);
+        made01 = next01;
+        made23 = next23;
+        upLeft01 = up01;
+        upLeft23 = up23;
+    };
+    size_t t = 0;
+    for (; t < std::min<size_t>(3, pixels); ++t)
+        turn(t, true);
+    while (t < pixels) {
+        // Quiet in all four rows: black to the left and above-left of each, and a block of zero
+        // filtered bytes in each under a black block of the row above.
+        if (t * step + 16 <= n &&
+            allZero(_mm_or_si128(
+                _mm_or_si128(_mm_or_si128(made01, made23), _mm_or_si128(upLeft01, upLeft23)),
+                _mm_or_si128(_mm_or_si128(bytesAt(up + t * step), bytesAt(in[0] + t * step)),
+                             _mm_or_si128(bytesAt(in[1] + (t - 1) * step),
+                                          _mm_or_si128(bytesAt(in[2] + (t - 2) * step),
+                                                       bytesAt(in[3] + (t - 3) * step))))))) {
+            for (size_t k = 0; k < 4; ++k)
+                putZeros(out[k] + (t - k) * step);
+            t += quietBlock<step> / step;
+            continue;
+        }
+        for (const size_t end = std::min(pixels, t + quietBlock<step> / step); t < end; ++t)
+            turn(t, false);
+    }
+    for (; t < pixels + 3; ++t)
+        turn(t, true);
+}
+
+// The instance for the four rows' filters.
+template <int step>
+void unfilterFourRows(const int (&types)[4], const uchar* const (&in)[4], const uchar* up,
+                      uchar* const (&out)[4], size_t n) {
+    using Rows = void (*)(const uchar* const(&)[4], const uchar*, uchar* const(&)[4], size_t);
+    static constexpr Rows instances[16] = {
+        fourRows<step, 3, 3, 3, 3>, fourRows<step, 3, 3, 3, 4>, fourRows<step, 3, 3, 4, 3>,
+        fourRows<step, 3, 3, 4, 4>, fourRows<step, 3, 4, 3, 3>, fourRows<step, 3, 4, 3, 4>,
+        fourRows<step, 3, 4, 4, 3>, fourRows<step, 3, 4, 4, 4>, fourRows<step, 4, 3, 3, 3>,
+        fourRows<step, 4, 3, 3, 4>, fourRows<step, 4, 3, 4, 3>, fourRows<step, 4, 3, 4, 4>,
+        fourRows<step, 4, 4, 3, 3>, fourRows<step, 4, 4, 3, 4>, fourRows<step, 4, 4, 4, 3>,
+        fourRows<step, 4, 4, 4, 4>};
+    const int index =
+        (types[0] - 3) << 3 | (types[1] - 3) << 2 | (types[2] - 3) << 1 | (types[3] - 3);
+    instances[index](in, up, out, n);
 }
 
 template <int step>
@@ -290,8 +412,8 @@ PngRows::PngRows(const PngLook& look, QImage& surface, const PngChunks& chunks, 
         m_dataBytes += quint64(pass.height) * (h.rowBytes(pass.width) + 1);
     const size_t widest = size_t(h.rowBytes(h.width));
     m_previous.assign(lead + widest + tail, 0);
-    m_current.assign(lead + widest + tail, 0);
-    m_next.assign(lead + widest + tail, 0);
+    for (std::vector<uchar>& row : m_made)
+        row.assign(lead + widest + tail, 0);
 
     const bool keyed = m_look.transparentGrey || m_look.transparentRgb;
     if (h.colour == 2 && h.depth == 8 && !keyed) {
@@ -344,26 +466,43 @@ qsizetype PngRows::takeRows(const uchar* data, qsizetype bytes) {
     // Two rows of averaged or Paeth-predicted pixels are unfiltered side by side, the second a
     // pixel behind the first: each row's pixels wait on their left neighbours, and two rows
     // wait twice as fast as one.
+    if (bytes >= 4 * rowBytes && m_row + 3 < m_passes[m_pass].height && (step == 3 || step == 4) &&
+        type >= 3 && data[rowBytes] >= 3 && data[2 * rowBytes] >= 3 && data[3 * rowBytes] >= 3) {
+        const int types[4] = {type, data[rowBytes], data[2 * rowBytes], data[3 * rowBytes]};
+        for (const int t : types)
+            checkFilter(t);
+        const uchar* const in[4] = {data + 1, data + rowBytes + 1, data + 2 * rowBytes + 1,
+                                    data + 3 * rowBytes + 1};
+        uchar* const out[4] = {m_made[0].data() + lead, m_made[1].data() + lead,
+                               m_made[2].data() + lead, m_made[3].data() + lead};
+        if (step == 3)
+            unfilterFourRows<3>(types, in, m_previous.data() + lead, out, size_t(m_rowBytes));
+        else
+            unfilterFourRows<4>(types, in, m_previous.data() + lead, out, size_t(m_rowBytes));
+        for (std::vector<uchar>& row : m_made)
+            putRow(row);
+        return 4 * rowBytes;
+    }
     if (bytes >= 2 * rowBytes && m_row + 1 < m_passes[m_pass].height && (step == 3 || step == 4) &&
         type >= 3 && data[rowBytes] >= 3) {
         const int second = data[rowBytes];
         checkFilter(second);
         if (step == 3)
             unfilterTwoRows<3>(type, second, data + 1, data + rowBytes + 1,
-                               m_previous.data() + lead, m_current.data() + lead,
-                               m_next.data() + lead, size_t(m_rowBytes));
+                               m_previous.data() + lead, m_made[0].data() + lead,
+                               m_made[1].data() + lead, size_t(m_rowBytes));
         else
             unfilterTwoRows<4>(type, second, data + 1, data + rowBytes + 1,
-                               m_previous.data() + lead, m_current.data() + lead,
-                               m_next.data() + lead, size_t(m_rowBytes));
-        putRow(m_current);
-        putRow(m_next);
+                               m_previous.data() + lead, m_made[0].data() + lead,
+                               m_made[1].data() + lead, size_t(m_rowBytes));
+        putRow(m_made[0]);
+        putRow(m_made[1]);
         return 2 * rowBytes;
     }
 #endif
-    unfilterRow(step, type, data + 1, m_previous.data() + lead, m_current.data() + lead,
+    unfilterRow(step, type, data + 1, m_previous.data() + lead, m_made[0].data() + lead,
                 size_t(m_rowBytes));
-    putRow(m_current);
+    putRow(m_made[0]);
     return rowBytes;
 }
 

@@ -60,9 +60,9 @@ private:
     quint64 m_rowBytes = 0;
     quint64 m_dataBytes = 0;
     bool m_done = false;
-    std::vector<uchar> m_previous, m_current,
-        m_next;                     // unfiltered rows of the pass, with room before
-    std::vector<QRgb> m_passPixels; // a row of an interlaced pass
+    std::vector<uchar> m_previous;            // the unfiltered row above, with room before
+    std::array<std::vector<uchar>, 4> m_made; // the rows unfiltered together, with room before
+    std::vector<QRgb> m_passPixels;           // a row of an interlaced pass
 };
 
 } // namespace dustmire

@@ -219,17 +219,26 @@ TEST(PngFiles, DecodesEveryKindOfPictureAsLibpngDoes) {
             }
 }
 
-// A sheet-sized RGB picture, as the bundled pack's: the fast path for three bytes a pixel.
+// Sheet-sized RGB and RGBA pictures, as the bundled pack's: the fast paths for three and four
+// bytes a pixel, with every filter, and with only the averaged and Paeth filters that are
+// unfiltered several rows at a time.
 TEST(PngFiles, DecodesALargeRgbSheetAsLibpngDoes) {
-    PngLayout layout;
-    layout.width = 481;
-    layout.height = 130;
-    layout.idatChunks = 40;
-    const QByteArray bytes = pngOf(layout);
-    const std::optional<QImage> reference = testing::decodeWithLibpng(bytes);
-    ASSERT_TRUE(reference.has_value());
-    expectSamePixels(ours(bytes, false), *reference);
-    expectSamePixels(ours(bytes, true), *reference);
+    for (const int colour : {2, 6})
+        for (const std::vector<int>& filters : {std::vector<int>{0, 1, 2, 3, 4}, {3, 4}}) {
+            PngLayout layout;
+            layout.width = 481;
+            layout.height = 130;
+            layout.colour = colour;
+            layout.idatChunks = 40;
+            layout.filters = filters;
+            SCOPED_TRACE(::testing::Message() << "colour " << colour << " filters "
+                                              << ::testing::PrintToString(filters));
+            const QByteArray bytes = pngOf(layout);
+            const std::optional<QImage> reference = testing::decodeWithLibpng(bytes);
+            ASSERT_TRUE(reference.has_value());
+            expectSamePixels(ours(bytes, false), *reference);
+            expectSamePixels(ours(bytes, true), *reference);
+        }
 }
 
 // Sprites on black, as sheets are drawn: the long black stretches between them are written at
