@@ -2,7 +2,6 @@
 #include "fight/opponent_reading.h"
 
 #include "packfiles/pictures.h"
-#include "pixels/fresh_pages.h"
 #include "runtime/run_time_error.h"
 
 #include <QThreadPool>
@@ -73,9 +72,6 @@ private:
             const QImage view = m_rows.waitForPicture();
             if (view.isNull())
                 return;
-            // Nothing to do until the first band is made: meanwhile the sheet's pages, fresh from
-            // the system, are readied for the decoder's writing, off its thread.
-            readyPagesForWriting(const_cast<uchar*>(view.constBits()), size_t(view.sizeInBytes()));
             const Surface sheet(view);
             SheetRunsBuilder builder(sheet, m_cellWidth, m_cellHeight, SheetRuns::Keep::WhenFaster,
                                      m_columns);

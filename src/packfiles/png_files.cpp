@@ -211,8 +211,12 @@ QImage readPng(QIODevice& file, const QString& path, qint64 limit, quint64 whole
         }
     } ending{tellRows};
     PngRows rows(look, image, chunks, tellRows);
+    // Alone, the decoder has the surface's pages readied in one call before it writes them. With
+    // a reader of its rows on another thread, and the game building a window meanwhile, the pages
+    // come by faults as the rows are written: readying 6 MB at once held up the other threads
+    // (the click to the fight window took 0.5-9 ms longer in four alternated runs of the mutant).
     if (tellRows)
-        tellRows->begin(image); // its reader readies the pages meanwhile
+        tellRows->begin(image);
     else
         readyPagesForWriting(image.bits(), size_t(image.sizeInBytes()));
     if (rows.dataBytes() <= wholeInflateMax)

@@ -22,8 +22,7 @@ public:
     DecodedRows& operator=(const DecodedRows&) = delete;
 
     // The decoder, before it writes the first row: the picture it writes into, of its final size
-    // and format, whose memory stays put until end(). The reader readies its pages for writing
-    // (fresh_pages.h) while it waits for the first rows; the decoder leaves them to it.
+    // and format, whose memory stays put until end().
     void begin(const QImage& picture);
     // The decoder: rows [0, rows) are final. Cheap: it wakes the reader only when it waits for
     // these rows.
