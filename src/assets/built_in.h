@@ -1,7 +1,7 @@
 // The built-in pictures as the game uses them: painted when the game is built, kept in the
 // program as resources of their pixels (built_in_pixels.h) and copied out once, when a window
-// first asks for one; for a screen
-// whose scale is not 1, painted at that scale once per run, when first asked for.
+// first asks for one; for a screen whose scale is not 1, painted at that scale once per run,
+// when first asked for.
 #pragma once
 
 #include <QImage>

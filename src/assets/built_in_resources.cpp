@@ -12,13 +12,12 @@ namespace dustmire::assets {
 namespace {
 
 QImage copiedOut(BuiltIn picture) {
-    // The resources are stored uncompressed: their bytes are in the program's own memory.
-    const QResource resource(QStringLiteral(":/dustmire/pictures/") + builtInResourceName(picture));
-    if (resource.compressionAlgorithm() != QResource::Compression::NoCompression) {
-        const QByteArray bytes = resource.uncompressedData();
-        return builtInFromPixels(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
-    }
-    return builtInFromPixels(resource.data(), resource.size());
+    // Stored uncompressed, the bytes are the program's own memory, which uncompressedData()
+    // hands over without a copy.
+    const QByteArray bytes =
+        QResource(QStringLiteral(":/dustmire/pictures/") + builtInResourceName(picture))
+            .uncompressedData();
+    return builtInFromPixels(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
 }
 
 struct KeptPictures {
