@@ -121,10 +121,15 @@ template <int type> DUSTMIRE_PNG_INLINE __m128i predicted(__m128i a, __m128i b, 
     }
 }
 
-// The filtered pixel at p plus its prediction, each byte wrapping as the filters add.
+// Filtered pixels plus their prediction, each byte wrapping as the filters add.
+DUSTMIRE_PNG_INLINE __m128i plusPrediction(__m128i filtered, __m128i prediction) {
+    return _mm_and_si128(_mm_add_epi16(filtered, prediction), _mm_set1_epi16(0xff));
+}
+
+// The filtered pixel at p unfiltered.
 template <int type>
 DUSTMIRE_PNG_INLINE __m128i unfiltered(const uchar* p, __m128i a, __m128i b, __m128i c) {
-    return _mm_and_si128(_mm_add_epi16(pixelAt(p), predicted<type>(a, b, c)), _mm_set1_epi16(0xff));
+    return plusPrediction(pixelAt(p), predicted<type>(a, b, c));
 }
 
 // A sheet is mostly black, and where a row and the row above are black and its filtered bytes
@@ -249,7 +254,6 @@ DUSTMIRE_PNG_INLINE __m128i middleOf(__m128i low, __m128i high) {
 template <int step, int f0, int f1, int f2, int f3>
 void fourRows(const uchar* const (&in)[4], const uchar* up, uchar* const (&out)[4], size_t n) {
     const size_t pixels = n / step;
-    const __m128i mask = _mm_set1_epi16(0xff);
     // The pixels just made (rows 0 and 1, rows 2 and 3), and the pixels above-left.
     __m128i made01 = _mm_setzero_si128(), made23 = made01, upLeft01 = made01, upLeft23 = made01;
     // Row k makes its pixel t - k; `guarded` for the first and last three turns, where some rows
@@ -265,12 +269,10 @@ void fourRows(const uchar* const (&in)[4], const uchar* up, uchar* const (&out)[
         const __m128i above = !guarded || t < pixels ? pixelAt(up + t * step) : _mm_setzero_si128();
         const __m128i up01 = _mm_unpacklo_epi64(above, made01);
         const __m128i up23 = middleOf(made01, made23);
-        const __m128i next01 = _mm_and_si128(
-            _mm_add_epi16(pairAt(inAt(0), inAt(1)), predictedPair<f0, f1>(made01, up01, upLeft01)),
-            mask);
-        const __m128i next23 = _mm_and_si128(
-            _mm_add_epi16(pairAt(inAt(2), inAt(3)), predictedPair<f2, f3>(made23, up23, upLeft23)),
-            mask);
+        const __m128i next01 =
+            plusPrediction(pairAt(inAt(0), inAt(1)), predictedPair<f0, f1>(made01, up01, upLeft01));
+        const __m128i next23 =
+            plusPrediction(pairAt(inAt(2), inAt(3)), predictedPair<f2, f3>(made23, up23, upLeft23));
         putPair(outAt(0), outAt(1), next01);
         putPair(outAt(2), outAt(3), next23);
         made01 = next01;
@@ -463,9 +465,9 @@ qsizetype PngRows::takeRows(const uchar* data, qsizetype bytes) {
     const int type = data[0];
     checkFilter(type);
 #ifdef DUSTMIRE_PNG_SSE2
-    // Two rows of averaged or Paeth-predicted pixels are unfiltered side by side, the second a
-    // pixel behind the first: each row's pixels wait on their left neighbours, and two rows
-    // wait twice as fast as one.
+    // Averaged or Paeth-predicted rows are unfiltered four or two at a time, each a pixel behind
+    // the one above: each row's pixels wait on their left neighbours, and rows side by side wait
+    // together.
     if (bytes >= 4 * rowBytes && m_row + 3 < m_passes[m_pass].height && (step == 3 || step == 4) &&
         type >= 3 && data[rowBytes] >= 3 && data[2 * rowBytes] >= 3 && data[3 * rowBytes] >= 3) {
         const int types[4] = {type, data[rowBytes], data[2 * rowBytes], data[3 * rowBytes]};
