@@ -333,6 +333,14 @@ SheetRunsBuilder::SheetRunsBuilder(const Surface& sheet, int cellWidth, int cell
     s.writeRow = rowWriter(loop);
     s.bits.resize((w + 63) / 64);
     s.rowAt.resize(h);
+    // The kept cells' bookkeeping is taken here too, for as many cells as the budget can keep
+    // (each keeps at least its row table), so that adding bands and finishing take no memory:
+    // once a builder is made, finding the sheet's runs cannot fail.
+    const size_t keptCellsMost =
+        std::min(cells, (s.streamLimit + wordsPerCell) / (h + wordsPerCell));
+    runs.m_keptAt.reserve(keptCellsMost);
+    runs.m_kept.reserve(keptCellsMost);
+    s.startsAt.reserve(keptCellsMost);
 }
 
 SheetRunsBuilder::~SheetRunsBuilder() = default;
@@ -415,12 +423,16 @@ SheetRuns SheetRunsBuilder::finish(const Surface& sheet) {
         runs.m_words.reset(kept);
     }
     s.words = nullptr;
-    runs.m_keptAt.shrink_to_fit();
-    // The words are complete and stay put from here on: point the cells in.
-    runs.m_kept.reserve(s.startsAt.size());
+    // The words are complete and stay put from here on: point the cells in. What the bookkeeping
+    // did not use is given back where the memory for a smaller copy can be had.
     for (const auto& [streamAt, rowAtAt] : s.startsAt)
         runs.m_kept.push_back({s.cellWidth, s.cellHeight, runs.m_words.get() + streamAt,
                                runs.m_words.get() + rowAtAt});
+    try {
+        runs.m_keptAt.shrink_to_fit();
+        runs.m_kept.shrink_to_fit();
+    } catch (const std::bad_alloc&) { // the larger blocks are kept as they are
+    }
     s.bands = s.nextBand; // nothing more to add
     return std::move(runs);
 }

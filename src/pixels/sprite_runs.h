@@ -79,7 +79,8 @@ private:
 // that a band's pixels are read while the processor still holds them. The result is exactly
 // SheetRuns(sheet, cellWidth, cellHeight, keep, columns) of the finished sheet. The bands are
 // added in order, each once the rows it needs are complete, from the sheet being decoded, of the
-// size it had when the runs were begun (a sheet of another size adds no band).
+// size it had when the runs were begun (a sheet of another size adds no band). All the memory it
+// needs is taken when it is made: adding bands and finishing take none, and cannot fail.
 class SheetRunsBuilder {
 public:
     SheetRunsBuilder(const Surface& sheet, int cellWidth, int cellHeight,

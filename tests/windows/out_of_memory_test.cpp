@@ -1,6 +1,7 @@
 // A failed allocation in a handler, or in the reading ahead of an opponent, ends the game with
 // run-time error 7 and the report, never silently. This program's operator new fails on demand.
 #include "game_fixture.h"
+#include "pixels/sprite_runs.h"
 #include "windows/event_guard.h"
 
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -108,6 +110,49 @@ TEST_F(OutOfMemory, AFailedAllocationWhileReadingTheOpponentIsError7NamingTheShe
     EXPECT_EQ(fatalExits, std::vector<int>{1});
     EXPECT_NE(written.find("Run-time error 7: Out of memory: big.png"), std::string::npos)
         << written;
+}
+
+// Once a sheet's runs are begun they need no more memory: a sheet whose reading can no longer
+// fail is finished while the fight window shows, and its runs must not fail then. Every
+// allocation fails while the bands are added and the runs finished, and the runs are those
+// found with memory to spare.
+TEST(SheetRunsBuilder, TakesNoMemoryOnceMade) {
+    constexpr int cellWidth = 64, cellHeight = 40, columns = 4, rows = 3;
+    QImage image(cellWidth * columns, cellHeight * rows, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            painter.fillRect(column * cellWidth + 4 + 3 * column, row * cellHeight + 2,
+                             30 + 5 * row, 20 + column, QColor(200, 40 + 50 * row, 40));
+    painter.end();
+    const Surface sheet(image);
+
+    SheetRunsBuilder builder(sheet, cellWidth, cellHeight);
+    std::optional<SheetRuns> built;
+    {
+        FailingAllocations failing(1);
+        while (builder.rowsForNextBand() > 0)
+            builder.addNextBand(sheet);
+        built = builder.finish(sheet);
+    }
+    const SheetRuns found(sheet, cellWidth, cellHeight);
+    int kept = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const CellRuns* runs = built->cell(column, row);
+            ASSERT_EQ(runs != nullptr, found.cell(column, row) != nullptr);
+            if (runs == nullptr)
+                continue;
+            ++kept;
+            Surface drawn(cellWidth, cellHeight), expected(cellWidth, cellHeight);
+            drawRuns(drawn, 0, 0, *runs, sheet, column * cellWidth, row * cellHeight);
+            drawRuns(expected, 0, 0, *found.cell(column, row), sheet, column * cellWidth,
+                     row * cellHeight);
+            EXPECT_EQ(drawn.image(), expected.image()) << column << ", " << row;
+        }
+    }
+    EXPECT_EQ(kept, columns * rows);
 }
 
 } // namespace
