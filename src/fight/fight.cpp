@@ -46,14 +46,22 @@ void Fight::setUp(const OpponentData& opponent, const Surface& sheet) {
 }
 
 void Fight::setUp(const OpponentData& opponent, const Surface& sheet, SheetRuns runs) {
+    setUp(opponent, sheet.size());
+    m_picAlien = sheet;
+    m_alienRuns = std::move(runs);
+}
+
+void Fight::setUp(const OpponentData& opponent, QSize sheetSize) {
     m_game.alienW = opponent.width;
     m_game.alienH = opponent.height;
     m_game.alienSpeed = opponent.speed;
     m_game.alienFrames = opponent.frames;
     m_state.alienMaxHealth = opponent.health;
     m_game.alienPicPath = opponent.picturePath;
-    m_picAlien = sheet;
-    m_alienRuns = std::move(runs);
+    m_picAlien = Surface();
+    m_alienRuns = SheetRuns();
+    m_sheetToCome = {};
+    m_sheetHold.letGo();
     m_alienFrameRuns = nullptr;
 
     // The work surfaces are sized once here, so that no tick ever allocates. The frame surface
@@ -61,8 +69,8 @@ void Fight::setUp(const OpponentData& opponent, const Surface& sheet, SheetRuns 
     const int width = opponent.width;
     const int height = opponent.height;
     m_picBack = Surface(workSide(width + alienPatchMargin), workSide(height + alienPatchMargin));
-    m_picAlienMask = Surface(workSide(std::min(width, m_picAlien.width())),
-                             workSide(std::min(height, m_picAlien.height())));
+    m_picAlienMask = Surface(workSide(std::min(width, sheetSize.width())),
+                             workSide(std::min(height, sheetSize.height())));
     // Hold the background under the opponent's resting place (0, 0) from the start, so that a
     // first restore (a hit before the first start) puts back the arena, not a blank block.
     copyRect(m_picBack, 0, 0, m_picBack.width(), m_picBack.height(), m_picArena, 0, 0);
@@ -119,6 +127,7 @@ int16 Fight::alienRowRead() const {
 }
 
 void Fight::LoadAlienFrame() {
+    awaitSheet();
     const int16 sx = withValues({OpponentValue::Frames, OpponentValue::Width},
                                 [&] { return mul16(m_state.alienFrame, m_game.alienW); });
     const int16 sy =

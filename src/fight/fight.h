@@ -14,6 +14,7 @@
 #include <QRect>
 
 #include <array>
+#include <future>
 #include <initializer_list>
 
 namespace dustmire {
@@ -57,6 +58,10 @@ public:
 
     // Handlers, named as the game names them. Each may throw RunTimeError.
     void Form_Load();
+    // Once the window has shown its first picture: a sheet that Form_Load left in the making is
+    // finished on the reading's threads from now on (until then it waits, so as not to slow that
+    // picture, unless the opponent's first frame needs it sooner).
+    void letSheetFinish() { m_sheetHold.letGo(); }
     // The sound every shot plays, as the data name files.
     static const QString& shotSound();
     void lblStart_Click();
@@ -92,7 +97,12 @@ public:
 
     const Surface& arena() const { return m_picArena; }
     const Surface& arenaBackground() const { return m_background; } // the arena before any figure
-    const Surface& alienSheet() const { return m_picAlien; }
+    // The opponent's sheet, once it is made (a reading that can no longer fail may still be making
+    // it after the load).
+    const Surface& alienSheet() {
+        awaitSheet();
+        return m_picAlien;
+    }
     const Surface& alienFrameSurface() const { return m_picAlienMask; } // the frame drawn next
     const Surface& myFrameSurface() const { return m_picMyMask; }       // the frame drawn next
     const Surface& mySheet() const { return m_picMy; }
@@ -141,6 +151,11 @@ private:
 
     // The bodies of the handlers above.
     void load();
+    // The load's part that needs only the sheet's size.
+    void setUp(const OpponentData& opponent, QSize sheetSize);
+    // Takes the sheet and its runs when the load left them in the making; they are needed from
+    // the opponent's first frame on.
+    void awaitSheet();
     void start();
     void aim(float x, float y);
     void walkTick();
@@ -186,7 +201,9 @@ private:
     ShownFrame m_myLoaded; // the cell the frame surface holds
     ShownFrame m_myShown;
 
-    OpponentReading m_reading; // given by startReading, taken by Form_Load
+    OpponentReading m_reading;               // given by startReading, taken by Form_Load
+    std::future<ReadOpponent> m_sheetToCome; // the sheet and runs the load left in the making
+    SheetHold m_sheetHold;                   // their making waits until this is let go
 
     std::array<QRect, maxDirty> m_dirty{};
     int m_dirtyCount = 0;

@@ -7,11 +7,14 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace dustmire {
 
@@ -37,6 +40,21 @@ template <class Step> void namingFailedAllocation(const QString& file, Step&& st
 // tells no rows, or when no thread can be had, found once it is loaded.
 class RunsAlongside {
 public:
+    // Runs `handler` with the sheet's size when its decoder settles, once the runs' builder is
+    // made (which takes all the memory the runs need): from then on neither the sheet nor its
+    // runs can fail. Not run when the builder cannot be made; the reading then ends with that.
+    void whenSettled(std::function<void(QSize)> handler) {
+        m_rows.whenSettled([this, handler = std::move(handler)] {
+            std::unique_lock lock(m_mutex);
+            m_builderChanged.wait(lock, [this] { return m_builder != Builder::Awaited; });
+            if (m_builder != Builder::Made)
+                return;
+            const QSize size = m_sheetSize;
+            lock.unlock();
+            handler(size);
+        });
+    }
+
     RunsAlongside(int cellWidth, int cellHeight, int columns)
         : m_cellWidth(cellWidth), m_cellHeight(cellHeight), m_columns(columns) {
         try {
@@ -67,26 +85,43 @@ private:
             m_thread.join();
     }
 
+    enum class Builder { Awaited, Made, NotMade };
+
+    void tellBuilder(Builder builder, QSize sheetSize = {}) {
+        const std::lock_guard lock(m_mutex);
+        if (m_builder != Builder::Awaited)
+            return;
+        m_builder = builder;
+        m_sheetSize = sheetSize;
+        m_builderChanged.notify_all();
+    }
+
     void findRuns() {
         try {
-            const QImage view = m_rows.waitForPicture();
-            if (view.isNull())
-                return;
-            const Surface sheet(view);
-            SheetRunsBuilder builder(sheet, m_cellWidth, m_cellHeight, SheetRuns::Keep::WhenFaster,
-                                     m_columns);
-            for (int needed; (needed = builder.rowsForNextBand()) > 0;) {
-                if (!m_rows.waitForRows(needed))
-                    return m_rows.stopReading();
-                builder.addNextBand(sheet);
-            }
-            if (!m_rows.waitForRows(view.height()))
-                return m_rows.stopReading();
-            m_runs = builder.finish(sheet);
+            findRunsAsRowsCome();
         } catch (...) {
             m_error = std::current_exception();
         }
+        tellBuilder(Builder::NotMade); // unless it was made
         m_rows.stopReading();
+    }
+
+    void findRunsAsRowsCome() {
+        const QImage view = m_rows.waitForPicture();
+        if (view.isNull())
+            return;
+        const Surface sheet(view);
+        SheetRunsBuilder builder(sheet, m_cellWidth, m_cellHeight, SheetRuns::Keep::WhenFaster,
+                                 m_columns);
+        tellBuilder(Builder::Made, sheet.size());
+        for (int needed; (needed = builder.rowsForNextBand()) > 0;) {
+            if (!m_rows.waitForRows(needed))
+                return;
+            builder.addNextBand(sheet);
+        }
+        if (!m_rows.waitForRows(view.height()))
+            return;
+        m_runs = builder.finish(sheet);
     }
 
     const int m_cellWidth;
@@ -95,12 +130,51 @@ private:
     DecodedRows m_rows;
     std::optional<SheetRuns> m_runs;
     std::exception_ptr m_error;
+    std::mutex m_mutex;
+    std::condition_variable m_builderChanged;
+    Builder m_builder = Builder::Awaited;
+    QSize m_sheetSize;
     std::thread m_thread; // last: it starts once everything it uses is made
 };
 
 } // namespace
 
-ReadOpponent readOpponent(const QString& opponentFile, OpponentStamps* stamps) {
+// Held by the load that takes a reading before it settles; the reading waits there once settled.
+struct SheetHold::State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+
+    void hold() {
+        const std::lock_guard lock(mutex);
+        held = true;
+    }
+    void letGo() {
+        const std::lock_guard lock(mutex);
+        held = false;
+        changed.notify_all();
+    }
+    void waitWhileHeld() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !held; });
+    }
+};
+
+SheetHold& SheetHold::operator=(SheetHold&& other) noexcept {
+    if (this != &other) {
+        letGo();
+        m_state = std::move(other.m_state);
+    }
+    return *this;
+}
+
+void SheetHold::letGo() {
+    if (m_state)
+        std::exchange(m_state, nullptr)->letGo();
+}
+
+ReadOpponent readOpponent(const QString& opponentFile, OpponentStamps* stamps,
+                          const SettledHandler& settled) {
     ReadOpponent read;
     if (stamps)
         stamps->dataFile = gameFileStamp(opponentFile);
@@ -109,6 +183,8 @@ ReadOpponent readOpponent(const QString& opponentFile, OpponentStamps* stamps) {
         stamps->sheet = sheetStamp(read.data.picturePath);
     namingFailedAllocation(read.data.picturePath, [&] {
         RunsAlongside runs(read.data.width, read.data.height, sheetColumnsDrawn(read.data));
+        if (settled)
+            runs.whenSettled([&](QSize sheetSize) { settled(read.data, sheetSize); });
         read.sheet = loadPicture(read.data.picturePath, runs.rows());
         read.runs = runs.take(read.sheet);
     });
@@ -124,24 +200,37 @@ OpponentReading OpponentReading::startAhead(const QString& opponentFile) {
 }
 
 OpponentReading OpponentReading::start(const QString& opponentFile, bool ahead) {
-    auto promise = std::make_shared<std::promise<ReadOpponent>>();
+    auto whole = std::make_shared<std::promise<ReadOpponent>>();
+    auto settled = std::make_shared<std::promise<Settled>>();
     OpponentReading reading;
     reading.m_file = opponentFile;
     reading.m_ahead = ahead;
-    reading.m_result = promise->get_future();
+    reading.m_result = whole->get_future();
+    reading.m_settled = settled->get_future();
     reading.m_finished = std::make_shared<std::atomic<bool>>(false);
-    QThreadPool::globalInstance()->start(
-        [promise, opponentFile, ahead, finished = reading.m_finished] {
-            try {
-                OpponentStamps stamps;
-                ReadOpponent read = readOpponent(opponentFile, ahead ? &stamps : nullptr);
-                read.stamps = stamps;
-                promise->set_value(std::move(read));
-            } catch (...) {
-                promise->set_exception(std::current_exception());
-            }
-            finished->store(true);
-        });
+    reading.m_hold = std::make_shared<SheetHold::State>();
+    QThreadPool::globalInstance()->start([whole, settled, opponentFile, ahead,
+                                          finished = reading.m_finished, hold = reading.m_hold] {
+        OpponentStamps stamps;
+        bool told = false;
+        try {
+            ReadOpponent read = readOpponent(opponentFile, ahead ? &stamps : nullptr,
+                                             [&](const OpponentData& data, QSize sheetSize) {
+                                                 settled->set_value({data, sheetSize, stamps});
+                                                 told = true;
+                                                 hold->waitWhileHeld();
+                                             });
+            read.stamps = stamps;
+            if (!told)
+                settled->set_value({read.data, read.sheet.size(), stamps});
+            whole->set_value(std::move(read));
+        } catch (...) {
+            if (!told)
+                settled->set_exception(std::current_exception());
+            whole->set_exception(std::current_exception());
+        }
+        finished->store(true);
+    });
     return reading;
 }
 
@@ -149,21 +238,38 @@ bool OpponentReading::isRunning() const {
     return m_result.valid() && m_finished && !m_finished->load();
 }
 
-ReadOpponent OpponentReading::take() {
-    if (!m_ahead)
-        return m_result.get();
-    // Read before the choice: a failure is never served (the file may have been fixed since),
-    // and a good reading only while its files are still the ones it read.
-    ReadOpponent read;
+SettledOpponent OpponentReading::takeSettled() {
+    const auto readAgain = [this] {
+        ReadOpponent read = readOpponent(m_file);
+        SettledOpponent now{read.data, read.sheet.size(), {}, {}};
+        std::promise<ReadOpponent> done;
+        now.whole = done.get_future();
+        done.set_value(std::move(read));
+        return now;
+    };
+    // Held from before it can settle, or not at all: a reading settled already goes on.
+    if (m_hold)
+        m_hold->hold();
+    SheetHold hold(std::move(m_hold));
+    Settled settled;
     try {
-        read = m_result.get();
+        settled = m_settled.get();
     } catch (...) {
-        return readOpponent(m_file);
+        if (!m_ahead)
+            throw;
+        return readAgain(); // a failure read ahead is never served: the file may be fixed since
     }
-    const OpponentStamps now{gameFileStamp(m_file), sheetStamp(read.data.picturePath)};
-    if (now != read.stamps)
-        return readOpponent(m_file);
-    return read;
+    // Read before the choice: served only while its files are still the ones it read.
+    if (m_ahead && OpponentStamps{gameFileStamp(m_file), sheetStamp(settled.data.picturePath)} !=
+                       settled.stamps)
+        return readAgain();
+    return {std::move(settled.data), settled.sheetSize, std::move(m_result), std::move(hold)};
+}
+
+ReadOpponent OpponentReading::take() {
+    SettledOpponent settled = takeSettled();
+    settled.hold.letGo();
+    return settled.whole.get();
 }
 
 } // namespace dustmire

@@ -1,6 +1,6 @@
 // Reading the opponent's file and sheet, and finding the sheet's runs, on a worker thread: the
 // fight window starts it before it builds its controls, the selection list when the pointer
-// rests on a row, and the load handler takes the result.
+// rests on a row, and the load handler takes the result as soon as it can no longer fail.
 #pragma once
 
 #include "packfiles/game_files.h"
@@ -8,9 +8,11 @@
 #include "pixels/sprite_runs.h"
 #include "pixels/surface.h"
 
+#include <QSize>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -39,9 +41,43 @@ inline int sheetColumnsDrawn(const OpponentData& data) {
     return data.frames > 1 ? int(data.frames) : 1;
 }
 
+// Told the opponent's data and its sheet's size as soon as its reading can no longer fail.
+using SettledHandler = std::function<void(const OpponentData& data, QSize sheetSize)>;
+
 // Reads the opponent file, then the sheet it names; throws RunTimeError as each reader does.
-// With `stamps`, stamps each file before reading it.
-ReadOpponent readOpponent(const QString& opponentFile, OpponentStamps* stamps = nullptr);
+// With `stamps`, stamps each file before reading it. With `settled`, tells it, on this thread,
+// when nothing is left that can fail while the sheet's rows and runs are still to be made (a PNG
+// sheet whose pixel data is read and inflated); not told when the reading ends before that.
+ReadOpponent readOpponent(const QString& opponentFile, OpponentStamps* stamps = nullptr,
+                          const SettledHandler& settled = {});
+
+// Holds a settled reading's last steps (unfiltering the sheet, finding its runs) until it is let
+// go, so that they do not compete with the window that is about to show. Letting go, or dropping
+// the hold, lets them run.
+class SheetHold {
+public:
+    struct State;
+    SheetHold() = default;
+    explicit SheetHold(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    SheetHold(SheetHold&&) noexcept = default;
+    SheetHold& operator=(SheetHold&& other) noexcept;
+    ~SheetHold() { letGo(); }
+
+    void letGo();
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+// A reading that can no longer fail: the opponent's data and its sheet's size, and the whole
+// reading, whose sheet may still be in the making on the reading's threads: `whole` is made once
+// `hold` is let go.
+struct SettledOpponent {
+    OpponentData data;
+    QSize sheetSize;
+    std::future<ReadOpponent> whole;
+    SheetHold hold;
+};
 
 // One reading begun on Qt's global thread pool (which the application waits for when it ends).
 // Dropping one never waits for it.
@@ -51,7 +87,7 @@ public:
     // Starts reading the chosen opponent; call on the main thread.
     static OpponentReading start(const QString& opponentFile);
     // Starts reading an opponent before it is chosen. Its files may be saved, replaced or fixed
-    // before the choice: take() reads again unless the reading succeeded and both its files
+    // before the choice: take() and takeSettled() read again unless it succeeded and both its files
     // are still the very ones it read.
     static OpponentReading startAhead(const QString& opponentFile);
 
@@ -61,13 +97,24 @@ public:
     bool isRunning() const;
     // Waits for the reading and gives its result, or throws what it met, in the order it met it.
     ReadOpponent take();
+    // The same, but gives the reading as soon as it can no longer fail: a large PNG sheet is then
+    // still to be unfiltered and its runs found, which wait until the hold is let go.
+    SettledOpponent takeSettled();
 
 private:
     static OpponentReading start(const QString& opponentFile, bool ahead);
 
+    struct Settled {
+        OpponentData data;
+        QSize sheetSize;
+        OpponentStamps stamps;
+    };
+
     QString m_file;
     bool m_ahead = false;
     std::future<ReadOpponent> m_result;
+    std::future<Settled> m_settled;
+    std::shared_ptr<SheetHold::State> m_hold;
     std::shared_ptr<std::atomic<bool>> m_finished; // set by the worker when it is done
 };
 

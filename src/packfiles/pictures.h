@@ -19,7 +19,8 @@ namespace dustmire {
 // on the main thread.
 // With `rows`, a decoder that makes the rows from the top in order (a PNG that is not
 // interlaced) tells them there as they are made, for a reader on another thread; any other
-// tells none. The caller ends `rows` once loadPicture has returned.
+// tells none. Such a decoder may also settle `rows` before it makes them: from then on
+// loadPicture cannot fail. The caller ends `rows` once loadPicture has returned.
 Surface loadPicture(const QString& path, DecodedRows* rows = nullptr);
 
 // Sets Qt's own guard against huge pictures, behind loadPicture's size check (it applies to the

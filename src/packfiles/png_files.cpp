@@ -159,6 +159,9 @@ void inflateWhole(PngChunks& chunks, PngRows& rows, uchar* dataInSurface) {
         return;
     }
     compressed = QByteArray();
+    // Every byte is read and inflated: only the rows' filters are left to check, and then nothing
+    // can fail any more.
+    rows.settle(data);
     const uchar* const end = data + dataBytes;
     for (const uchar* row = data; rows.nextRowBytes() > 0;)
         row += rows.takeRows(row, end - row);

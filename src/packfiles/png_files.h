@@ -27,7 +27,9 @@ constexpr quint64 pngWholeInflateMax = 24 * 1024 * 1024;
 QImage readPng(QIODevice& file, const QString& path, qint64 limit = -1);
 // The same, inflating at once only up to `wholeInflateMax` bytes (tests try both ways), and
 // telling the rows as they are made to `rows` when it is given and the picture is not interlaced
-// (DecodedRows::begin before the first row, end before the pixels could be freed).
+// (DecodedRows::begin before the first row; settle once the pixel data is all read, inflated
+// and its filters checked, if that happens before the rows are made; end before the pixels could
+// be freed).
 QImage readPng(QIODevice& file, const QString& path, qint64 limit, quint64 wholeInflateMax,
                DecodedRows* rows = nullptr);
 

@@ -459,6 +459,16 @@ void PngRows::checkFilter(int type) const {
             QStringLiteral("the PNG is damaged: a row has filter %1, which no PNG has").arg(type));
 }
 
+void PngRows::settle(const uchar* data) const {
+    for (const Pass& pass : m_passes) {
+        const quint64 rowBytes = m_look.header.rowBytes(pass.width) + 1;
+        for (quint32 row = 0; row < pass.height; ++row, data += rowBytes)
+            checkFilter(data[0]);
+    }
+    if (m_told)
+        m_told->settle();
+}
+
 qsizetype PngRows::takeRows(const uchar* data, qsizetype bytes) {
     const qsizetype rowBytes = nextRowBytes();
     const int step = m_look.header.filterStep();

@@ -32,6 +32,10 @@ public:
     // puts their pixels in the surface; returns the bytes taken. At least rowSlack bytes after
     // `bytes` may be read, their values unused.
     qsizetype takeRows(const uchar* data, qsizetype bytes);
+    // All the filtered data is at `data` (dataBytes() of it), before any row is taken: refuses a
+    // row whose filter no PNG has, the one fault taking the rows could still find, and then tells
+    // the rows' reader that the picture will be complete.
+    void settle(const uchar* data) const;
 
 private:
     enum class Pixels { Rgb8, Rgba8, Table, Samples };

@@ -2,6 +2,7 @@
 #include "pixels/decoded_rows.h"
 
 #include <climits>
+#include <utility>
 
 namespace dustmire {
 
@@ -23,6 +24,11 @@ void DecodedRows::rowsDone(int rows) {
         m_wanted.store(INT_MAX);
         m_changed.notify_all();
     }
+}
+
+void DecodedRows::settle() {
+    if (m_settled)
+        std::exchange(m_settled, nullptr)();
 }
 
 void DecodedRows::end() {

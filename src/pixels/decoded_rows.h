@@ -7,6 +7,7 @@
 #include <atomic>
 #include <climits>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace dustmire {
@@ -27,9 +28,17 @@ public:
     // The decoder: rows [0, rows) are final. Cheap: it wakes the reader only when it waits for
     // these rows.
     void rowsDone(int rows);
+    // The decoder, once nothing is left that can fail: every row will be made. Runs the handler
+    // given to whenSettled, on the decoder's thread, before the rows are made.
+    void settle();
     // The decoder, once it has made every row or failed: no row comes any more. Waits until the
     // reader is not reading. Called again, or without begin(), it only wakes the reader.
     void end();
+
+    // Before the decoding: what to do when the decoder settles (say, go on with the picture's size
+    // while its rows are made). A decoder that never settles makes every row before it ends, or
+    // fails.
+    void whenSettled(std::function<void()> handler) { m_settled = std::move(handler); }
 
     // The reader: waits until the decoder has begun (a read-only view of its pixels) or has
     // ended without beginning (a null image: this decoder tells no rows).
@@ -53,6 +62,7 @@ private:
     bool m_begun = false;
     bool m_ended = false;
     bool m_reading = false;
+    std::function<void()> m_settled;
 };
 
 } // namespace dustmire

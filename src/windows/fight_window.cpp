@@ -202,10 +202,13 @@ void FightWindow::paintEvent(QPaintEvent* event) {
         // are done: the next turn of the event loop marks it.
         if (tracing())
             QTimer::singleShot(0, [] { traceMark("fight-painted"); });
-        // The fight plays sounds: the output gets ready, and the shot's sound decoded, once the
-        // window is on the screen, long before the first shot, and without taking the processor
-        // from the window's load.
-        QTimer::singleShot(0, this, [this] { m_forms.sound().prepare({Fight::shotSound()}); });
+        // Then what waited so as not to take the processor from the window's load: the opponent's
+        // sheet, when the load left it in the making, is finished, and the fight's sound output
+        // gets ready with the shot's sound decoded, long before the first shot.
+        QTimer::singleShot(0, this, [this] {
+            m_fight.letSheetFinish();
+            m_forms.sound().prepare({Fight::shotSound()});
+        });
     }
     QWidget::paintEvent(event);
 }

@@ -68,15 +68,22 @@ TEST_F(FightLoad, TakesAReadingBegunEarlierOnlyForTheChosenFile) {
     EXPECT_EQ(fight.alienSheet().width(), 256);
 }
 
-TEST_F(FightLoad, ReadingBegunEarlierFightsWithTheSameSheet) {
+// A PNG sheet is taken as soon as its reading can no longer fail, and finished by the
+// opponent's first frame, with no word from the window.
+class FightLoadSheets : public FightFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FightLoadSheets, ReadingBegunEarlierFightsWithTheSameSheet) {
     TempCurrentFolder folder;
     folder.write("rat.txt", workedExample);
-    folder.write("monsters/rat.bmp", bitmapBytes(makeOpponentSheet(64, 80, 4, 2)));
+    QByteArray sheet;
+    QBuffer buffer(&sheet);
+    buffer.open(QIODevice::WriteOnly);
+    makeOpponentSheet(64, 80, 4, 2).save(&buffer, GetParam());
+    folder.write("monsters/rat.bmp", sheet);
     game.opponentFile = QStringLiteral("rat.txt");
     fight.startReading(OpponentReading::start(game.opponentFile));
     fight.Form_Load();
     EXPECT_EQ(fight.state().alienMaxHealth, 150);
-    EXPECT_EQ(fight.alienSheet().size(), QSize(256, 160));
     fight.imgGun_Click(3);
     fight.lblStart_Click();
     for (int i = 0; i < 10; ++i)
@@ -85,7 +92,10 @@ TEST_F(FightLoad, ReadingBegunEarlierFightsWithTheSameSheet) {
     press(keySpace);
     fight.tmrPopadan_Timer();
     EXPECT_EQ(fight.alienFrameSurface().pixel(1, 1), opponentCell(1, 1));
+    EXPECT_EQ(fight.alienSheet().size(), QSize(256, 160));
 }
+
+INSTANTIATE_TEST_SUITE_P(BitmapAndPng, FightLoadSheets, ::testing::Values("BMP", "PNG"));
 
 TEST_F(FightLoad, LeadsThroughAFightToTheDeathMessage) {
     TempCurrentFolder folder;

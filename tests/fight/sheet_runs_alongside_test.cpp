@@ -1,5 +1,6 @@
 // The sheet's runs, found beside the decoding of a PNG sheet as its rows are made, are the runs
-// of the finished sheet, and a sheet damaged below its first bands is still its file's error.
+// of the finished sheet, and a sheet damaged below its first bands is still its file's error. A
+// reading taken as soon as it can no longer fail gives the same sheet and runs once let go.
 #include "fight/opponent_reading.h"
 #include "fight_fixture.h"
 #include "packfiles/png_writers.h"
@@ -7,9 +8,12 @@
 #include "temp_folder.h"
 
 #include <QBuffer>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <vector>
 
 namespace dustmire::test {
@@ -90,13 +94,11 @@ TEST(SheetRunsAlongside, AreTheRunsOfTheFinishedSheetForEveryKind) {
     }
 }
 
-// Rows past the first bands with a filter no PNG has: the runs' thread has read bands by then.
-TEST(SheetRunsAlongside, ASheetDamagedBelowItsFirstBandsIsItsFilesError) {
-    TempCurrentFolder folder;
-    const QImage sheet = figureSheet(4, 13);
+// The sheet as a PNG of unfiltered rows, the row `badRow` (if any) with a filter no PNG has.
+QByteArray pngWithFilters(const QImage& sheet, int badRow = -1) {
     QByteArray rows;
     for (int y = 0; y < sheet.height(); ++y) {
-        rows += char(y == 1200 ? 7 : 0);
+        rows += char(y == badRow ? 7 : 0);
         for (int x = 0; x < sheet.width(); ++x) {
             const QRgb pixel = sheet.pixel(x, y);
             rows += char(qRed(pixel)), rows += char(qGreen(pixel)), rows += char(qBlue(pixel));
@@ -105,17 +107,88 @@ TEST(SheetRunsAlongside, ASheetDamagedBelowItsFirstBandsIsItsFilesError) {
     QByteArray header = testing::bigEndian32(quint32(sheet.width())) +
                         testing::bigEndian32(quint32(sheet.height()));
     header += char(8), header += char(2), header += QByteArray(3, '\0');
-    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + testing::pngChunk("IHDR", header) +
-                           testing::pngChunk("IDAT", qCompress(rows).mid(4)) +
-                           testing::pngChunk("IEND", {});
-    folder.write("monsters/beast.png", png);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + testing::pngChunk("IHDR", header) +
+           testing::pngChunk("IDAT", qCompress(rows).mid(4)) + testing::pngChunk("IEND", {});
+}
+
+void expectError481NamingTheSheet(const RunTimeError& error) {
+    EXPECT_EQ(error.number(), ErrorNumber::InvalidPicture);
+    EXPECT_EQ(error.place().file, QStringLiteral("monsters\\beast.png"));
+}
+
+// Rows past the first bands with a filter no PNG has.
+TEST(SheetRunsAlongside, ASheetDamagedBelowItsFirstBandsIsItsFilesError) {
+    TempCurrentFolder folder;
+    folder.write("monsters/beast.png", pngWithFilters(figureSheet(4, 13), 1200));
     folder.write("beast.txt", dataFile(120, 110, "monsters\\beast.png"));
     try {
         readOpponent(QStringLiteral("beast.txt"));
         ADD_FAILURE() << "the damaged sheet was read";
     } catch (const RunTimeError& error) {
-        EXPECT_EQ(error.number(), ErrorNumber::InvalidPicture);
-        EXPECT_EQ(error.place().file, QStringLiteral("monsters\\beast.png"));
+        expectError481NamingTheSheet(error);
+    }
+}
+
+// A reading taken as soon as it can no longer fail gives the opponent's data and its sheet's
+// size; the sheet is finished once the hold is let go, the very sheet and runs read whole.
+TEST(SettledReading, GivesTheDataAtOnceAndTheSheetOnceLetGo) {
+    TempCurrentFolder folder;
+    folder.write("monsters/beast.png", encoded(figureSheet(4, 30), "png"));
+    folder.write("beast.txt", dataFile(120, 110, "monsters\\beast.png"));
+    const ReadOpponent expected = readOpponent(QStringLiteral("beast.txt"));
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "read ahead" : "read when chosen");
+        OpponentReading reading = ahead ? OpponentReading::startAhead(QStringLiteral("beast.txt"))
+                                        : OpponentReading::start(QStringLiteral("beast.txt"));
+        SettledOpponent settled = reading.takeSettled();
+        EXPECT_EQ(settled.data.width, 120);
+        EXPECT_EQ(settled.data.frames, 4);
+        EXPECT_EQ(settled.sheetSize, QSize(480, 3300));
+        // Held from the take, which came long before 4.7 MB of pixel data could be inflated.
+        EXPECT_EQ(settled.whole.wait_for(std::chrono::milliseconds(200)),
+                  std::future_status::timeout);
+        settled.hold.letGo();
+        const ReadOpponent read = settled.whole.get();
+        EXPECT_EQ(read.sheet.image(), expected.sheet.image());
+        int kept = 0;
+        for (int r = 0; r < expected.runs.rows(); ++r)
+            for (int c = 0; c < expected.runs.columns(); ++c) {
+                EXPECT_EQ(wordsOf(read.runs.cell(c, r)), wordsOf(expected.runs.cell(c, r)));
+                kept += expected.runs.cell(c, r) != nullptr;
+            }
+        EXPECT_GT(kept, 0);
+    }
+}
+
+// Dropped while held (the fight window closed before the sheet was needed), the reading goes
+// on to its end instead of keeping a worker.
+TEST(SettledReading, DroppedLetsTheReadingEnd) {
+    TempCurrentFolder folder;
+    folder.write("monsters/beast.png", encoded(figureSheet(4, 30), "png"));
+    folder.write("beast.txt", dataFile(120, 110, "monsters\\beast.png"));
+    {
+        OpponentReading reading = OpponentReading::start(QStringLiteral("beast.txt"));
+        const SettledOpponent settled = reading.takeSettled();
+        EXPECT_EQ(settled.sheetSize, QSize(480, 3300));
+    }
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+}
+
+// What the reading meets before it settles is thrown by the take, read ahead or not.
+TEST(SettledReading, ThrowsWhatTheReadingMet) {
+    TempCurrentFolder folder;
+    folder.write("monsters/beast.png", pngWithFilters(figureSheet(4, 13), 1200));
+    folder.write("beast.txt", dataFile(120, 110, "monsters\\beast.png"));
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "read ahead" : "read when chosen");
+        OpponentReading reading = ahead ? OpponentReading::startAhead(QStringLiteral("beast.txt"))
+                                        : OpponentReading::start(QStringLiteral("beast.txt"));
+        try {
+            reading.takeSettled();
+            ADD_FAILURE() << "the damaged sheet was read";
+        } catch (const RunTimeError& error) {
+            expectError481NamingTheSheet(error);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "packfiles/libpng_reference.h"
 #include "packfiles/png_files.h"
 #include "packfiles/png_writers.h"
+#include "pixels/decoded_rows.h"
 #include "runtime/run_time_error.h"
 
 #include <QBuffer>
@@ -137,13 +138,24 @@ QByteArray pngOf(const PngLayout& layout) {
     return png + pngChunk("IEND", {});
 }
 
-// The game's decoding of the bytes, inflating at once or row by row.
-QImage ours(const QByteArray& bytes, bool rowByRow) {
+// The game's decoding of the bytes, inflating at once or row by row, telling its rows to `rows`
+// when given.
+QImage ours(const QByteArray& bytes, bool rowByRow, DecodedRows* rows = nullptr) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return readPng(buffer, QStringLiteral("sheet.png"), -1, rowByRow ? 0 : pngWholeInflateMax);
+    return readPng(buffer, QStringLiteral("sheet.png"), -1, rowByRow ? 0 : pngWholeInflateMax,
+                   rows);
 }
+
+// Decodes the bytes telling their rows, and counts how often the decoder settled.
+struct Settling {
+    int settled = 0;
+    DecodedRows rows;
+    Settling() {
+        rows.whenSettled([this] { ++settled; });
+    }
+};
 
 void expectSamePixels(const QImage& got, const QImage& expected) {
     ASSERT_EQ(got.size(), expected.size());
@@ -320,10 +332,14 @@ TEST(PngFiles, RefusesDamagedPicturesNamingThem) {
         SCOPED_TRACE(what);
         EXPECT_FALSE(testing::decodeWithLibpng(bytes).has_value());
         for (const bool rowByRow : {false, true}) {
+            // A decoder that settles may fail no more: the game would by then be showing the
+            // fight with the sheet still to come.
+            Settling settling;
             try {
-                ours(bytes, rowByRow);
+                ours(bytes, rowByRow, &settling.rows);
                 ADD_FAILURE() << "decoded " << what << (rowByRow ? " row by row" : "");
             } catch (const RunTimeError& error) {
+                EXPECT_EQ(settling.settled, 0);
                 EXPECT_EQ(error.number(), ErrorNumber::InvalidPicture);
                 EXPECT_EQ(error.place().file, "sheet.png");
                 EXPECT_TRUE(error.detail().startsWith(QStringLiteral("the PNG")))
@@ -374,6 +390,42 @@ TEST(PngFiles, LeavesOutWhatReadersLeaveOut) {
         ASSERT_TRUE(reference.has_value());
         expectSamePixels(ours(bytes, false), *reference);
         expectSamePixels(ours(bytes, true), *reference);
+    }
+}
+
+// A picture whose pixel data is all read and inflated at once settles, once, before it is
+// decoded as ever; one inflated row by row, or interlaced, makes its rows before it could.
+TEST(PngFiles, SettlesOnlyAPictureInflatedAtOnce) {
+    PngLayout layout;
+    layout.width = 120;
+    layout.height = 90;
+    PngLayout interlaced = layout;
+    interlaced.interlaced = true;
+    std::mt19937 random(layout.seed);
+    const QByteArray rows = filteredData(layout, random);
+    const QByteArray plain = pngOf(layout);
+    const QByteArray start = plain.left(plain.indexOf("IDAT") - 4);
+    const QByteArray longer = qCompress(rows + QByteArray(5000, '\x37'), 0).mid(4);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool rowByRow;
+        int settles;
+    } cases[] = {
+        {"inflated at once", plain, false, 1},
+        {"inflated row by row", plain, true, 0},
+        {"interlaced", pngOf(interlaced), false, 0},
+        {"more data after the last row", start + pngChunk("IDAT", longer) + pngChunk("IEND", {}),
+         false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settling settling;
+        const QImage got = ours(c.bytes, c.rowByRow, &settling.rows);
+        EXPECT_EQ(settling.settled, c.settles);
+        const std::optional<QImage> reference = testing::decodeWithLibpng(c.bytes);
+        ASSERT_TRUE(reference.has_value());
+        expectSamePixels(got, *reference);
     }
 }
 

@@ -6,11 +6,18 @@
 #include "platform/surface_view.h"
 #include "windows/fight_window.h"
 
+#include <QBuffer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QThreadPool>
 #include <QWindow>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace dustmire::testing {
 namespace {
@@ -210,6 +217,46 @@ TEST_F(FightWindowTest, TheClosePictureEndsTheGame) {
     click(QStringLiteral("imgClose"));
     EXPECT_EQ(quits, std::vector<int>{0});
     EXPECT_FALSE(forms.isFightLoaded());
+}
+
+// A large PNG sheet is taken by the load before it is made, and held so as not to slow the
+// window's first picture: that picture lets it be finished, with no handler asking for it.
+class FightWindowSheet : public GameTest {};
+
+TEST_F(FightWindowSheet, ALargeSheetIsFinishedOnceTheWindowHasShownItsFirstPicture) {
+    QImage sheet(1024, 4096, QImage::Format_RGB32);
+    sheet.fill(Qt::black);
+    QPainter painter(&sheet);
+    for (int y = 0; y < sheet.height(); y += 80)
+        for (int x = 0; x < sheet.width(); x += 64)
+            painter.fillRect(x + 8, y + 8, 40, 60, QColor(x / 4, y / 16, 200));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(sheet.save(&buffer, "PNG"));
+    folder.write(QStringLiteral("alien.png"), png);
+    folder.write(QStringLiteral("alien1.txt"),
+                 "Width    =64\r\nHeight   =80\r\nSpeed    =20\r\nFrames   =4\r\n"
+                 "Health   =150\r\nPicture  =alien.png\r\n");
+    forms.game().opponentFile = QStringLiteral("alien1.txt");
+    // The only worker is kept busy for a second, so that the load takes the reading before the
+    // reading can begin (a load slower than that would only let this test pass unproven).
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int workers = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    std::promise<void> release;
+    pool.start([busy = release.get_future().share()] { busy.wait(); });
+    std::thread releaser([&release] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        release.set_value();
+    });
+    FightWindow& window = forms.frmFight();
+    releaser.join();
+    pool.setMaxThreadCount(workers);
+    window.showModeless();
+    EXPECT_TRUE(QTest::qWaitFor([&pool] { return pool.activeThreadCount() == 0; }, 60000));
+    EXPECT_EQ(window.fight().alienSheet().image(), sheet);
 }
 
 } // namespace
