@@ -62,6 +62,7 @@ public:
     // finished on the reading's threads from now on (until then it waits, so as not to slow that
     // picture, unless the opponent's first frame needs it sooner).
     void letSheetFinish() { m_sheetHold.letGo(); }
+    bool isSheetHeld() const { return m_sheetHold.isHeld(); }
     // The sound every shot plays, as the data name files.
     static const QString& shotSound();
     void lblStart_Click();

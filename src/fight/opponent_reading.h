@@ -64,6 +64,7 @@ public:
     ~SheetHold() { letGo(); }
 
     void letGo();
+    bool isHeld() const { return m_state != nullptr; }
 
 private:
     std::shared_ptr<State> m_state;

@@ -15,10 +15,6 @@
 #include <QThreadPool>
 #include <QWindow>
 
-#include <chrono>
-#include <future>
-#include <thread>
-
 namespace dustmire::testing {
 namespace {
 
@@ -219,11 +215,12 @@ TEST_F(FightWindowTest, TheClosePictureEndsTheGame) {
     EXPECT_FALSE(forms.isFightLoaded());
 }
 
-// A large PNG sheet is taken by the load before it is made, and held so as not to slow the
-// window's first picture: that picture lets it be finished, with no handler asking for it.
+// The load takes a PNG sheet's reading as soon as it can no longer fail and holds its last steps
+// so as not to slow the window's first picture: that picture lets them go, with no handler
+// asking for the sheet, and the sheet is then finished.
 class FightWindowSheet : public GameTest {};
 
-TEST_F(FightWindowSheet, ALargeSheetIsFinishedOnceTheWindowHasShownItsFirstPicture) {
+TEST_F(FightWindowSheet, TheWindowsFirstPictureLetsTheSheetBeFinished) {
     QImage sheet(1024, 4096, QImage::Format_RGB32);
     sheet.fill(Qt::black);
     QPainter painter(&sheet);
@@ -240,21 +237,11 @@ TEST_F(FightWindowSheet, ALargeSheetIsFinishedOnceTheWindowHasShownItsFirstPictu
                  "Width    =64\r\nHeight   =80\r\nSpeed    =20\r\nFrames   =4\r\n"
                  "Health   =150\r\nPicture  =alien.png\r\n");
     forms.game().opponentFile = QStringLiteral("alien1.txt");
-    // The only worker is kept busy for a second, so that the load takes the reading before the
-    // reading can begin (a load slower than that would only let this test pass unproven).
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    const int workers = pool.maxThreadCount();
-    pool.setMaxThreadCount(1);
-    std::promise<void> release;
-    pool.start([busy = release.get_future().share()] { busy.wait(); });
-    std::thread releaser([&release] {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        release.set_value();
-    });
     FightWindow& window = forms.frmFight();
-    releaser.join();
-    pool.setMaxThreadCount(workers);
+    EXPECT_TRUE(window.fight().isSheetHeld());
     window.showModeless();
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.fight().isSheetHeld(); }, 10000));
+    QThreadPool& pool = *QThreadPool::globalInstance();
     EXPECT_TRUE(QTest::qWaitFor([&pool] { return pool.activeThreadCount() == 0; }, 60000));
     EXPECT_EQ(window.fight().alienSheet().image(), sheet);
 }
