@@ -3,6 +3,7 @@
 // go to the reader child, which has campaigns of its own; they return at once here.
 #include "packfiles/picture_kinds.h"
 #include "packfiles/pictures.h"
+#include "pixels/decoded_rows.h"
 #include "pixels/picture_budget.h"
 #include "runtime/run_time_error.h"
 
@@ -66,8 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         check(file.write(bytes) == bytes.size());
     }
+    // Its rows told as the game's reading has them told: a decoder that says it can no longer fail
+    // must not fail.
+    bool settled = false;
+    dustmire::DecodedRows rows;
+    rows.whenSettled([&settled] { settled = true; });
     try {
-        const dustmire::Surface surface = dustmire::loadPicture(QStringLiteral("sheet"));
+        const dustmire::Surface surface = dustmire::loadPicture(QStringLiteral("sheet"), &rows);
         const QImage& image = surface.image();
         check(image.format() == QImage::Format_RGB32);
         check(image.sizeInBytes() <= dustmire::pictureBudgetBytes);
@@ -78,10 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check(qAlpha(line[x]) == 255);
         }
     } catch (const dustmire::RunTimeError& error) {
+        check(!settled);
         check(error.number() == dustmire::ErrorNumber::InvalidPicture ||
               error.number() == dustmire::ErrorNumber::OutOfMemory);
         check(error.place().file == QStringLiteral("sheet"));
         check(!error.detail().isEmpty());
     }
+    rows.end();
     return 0;
 }

@@ -3,10 +3,12 @@
 // row) must agree. The first byte's second bit builds a well-formed PNG around the
 // rest (a header of five bytes, then the filtered rows, compressed here), so that the rows'
 // filters and pixels are fuzzed past the CRCs and the deflate stream; otherwise the rest is the
-// file, its chunks' CRCs made right so that the fuzzer's changes reach the chunks' contents.
+// file, its chunks' CRCs made right so that the fuzzer's changes reach the chunks' contents. A
+// decoder that says it can no longer fail must not fail.
 #include "packfiles/libpng_reference.h"
 #include "packfiles/png_files.h"
 #include "packfiles/png_writers.h"
+#include "pixels/decoded_rows.h"
 #include "runtime/run_time_error.h"
 
 #include <QBuffer>
@@ -62,17 +64,23 @@ QByteArray built(const QByteArray& input) {
            testing::pngChunk("IEND", {});
 }
 
-// The game's decoding of the bytes one way or the other; a null image when it refuses them.
+// The game's decoding of the bytes one way or the other, telling its rows as the game's reading
+// has them told; a null image when it refuses them. A decoder that has settled (the game then
+// shows the fight with the sheet still to come) may not fail after it.
 QImage ours(const QByteArray& png, bool rowByRow) {
     QBuffer buffer;
     buffer.setData(png);
     buffer.open(QIODevice::ReadOnly);
+    bool settled = false;
+    dustmire::DecodedRows rows;
+    rows.whenSettled([&settled] { settled = true; });
     try {
         const QImage image = dustmire::readPng(buffer, QStringLiteral("sheet.png"), -1,
-                                               rowByRow ? 0 : dustmire::pngWholeInflateMax);
+                                               rowByRow ? 0 : dustmire::pngWholeInflateMax, &rows);
         check(image.format() == QImage::Format_RGB32);
         return image;
     } catch (const dustmire::RunTimeError& error) {
+        check(!settled);
         check(error.number() == dustmire::ErrorNumber::InvalidPicture ||
               error.number() == dustmire::ErrorNumber::OutOfMemory);
         return QImage();
