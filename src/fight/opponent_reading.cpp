@@ -43,7 +43,8 @@ public:
     // Runs `handler` with the sheet's size when its decoder settles, once the runs' builder is
     // made (which takes all the memory the runs need): from then on neither the sheet nor its
     // runs can fail. Not run when the builder cannot be made; the reading then ends with that.
-    void whenSettled(std::function<void(QSize)> handler) {
+    void whenSettled(std::function<void(QSize)> handler, std::function<void()> betweenRows) {
+        m_rows.betweenRows(std::move(betweenRows));
         m_rows.whenSettled([this, handler = std::move(handler)] {
             std::unique_lock lock(m_mutex);
             m_builderChanged.wait(lock, [this] { return m_builder != Builder::Awaited; });
@@ -143,20 +144,20 @@ private:
 struct SheetHold::State {
     std::mutex mutex;
     std::condition_variable changed;
-    bool held = false;
+    std::atomic<bool> held{false};
 
-    void hold() {
-        const std::lock_guard lock(mutex);
-        held = true;
-    }
+    void hold() { held.store(true); }
     void letGo() {
         const std::lock_guard lock(mutex);
-        held = false;
+        held.store(false);
         changed.notify_all();
     }
+    // Between two rows: one look at the flag while not held.
     void waitWhileHeld() {
+        if (!held.load())
+            return;
         std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return !held; });
+        changed.wait(lock, [this] { return !held.load(); });
     }
 };
 
@@ -168,13 +169,18 @@ SheetHold& SheetHold::operator=(SheetHold&& other) noexcept {
     return *this;
 }
 
+void SheetHold::hold() {
+    if (m_state)
+        m_state->hold();
+}
+
 void SheetHold::letGo() {
     if (m_state)
         std::exchange(m_state, nullptr)->letGo();
 }
 
 ReadOpponent readOpponent(const QString& opponentFile, OpponentStamps* stamps,
-                          const SettledHandler& settled) {
+                          const SettledHooks& hooks) {
     ReadOpponent read;
     if (stamps)
         stamps->dataFile = gameFileStamp(opponentFile);
@@ -183,8 +189,9 @@ ReadOpponent readOpponent(const QString& opponentFile, OpponentStamps* stamps,
         stamps->sheet = sheetStamp(read.data.picturePath);
     namingFailedAllocation(read.data.picturePath, [&] {
         RunsAlongside runs(read.data.width, read.data.height, sheetColumnsDrawn(read.data));
-        if (settled)
-            runs.whenSettled([&](QSize sheetSize) { settled(read.data, sheetSize); });
+        if (hooks.settled)
+            runs.whenSettled([&](QSize sheetSize) { hooks.settled(read.data, sheetSize); },
+                             hooks.betweenRows);
         read.sheet = loadPicture(read.data.picturePath, runs.rows());
         read.runs = runs.take(read.sheet);
     });
@@ -208,29 +215,32 @@ OpponentReading OpponentReading::start(const QString& opponentFile, bool ahead) 
     reading.m_result = whole->get_future();
     reading.m_settled = settled->get_future();
     reading.m_finished = std::make_shared<std::atomic<bool>>(false);
-    reading.m_hold = std::make_shared<SheetHold::State>();
-    QThreadPool::globalInstance()->start([whole, settled, opponentFile, ahead,
-                                          finished = reading.m_finished, hold = reading.m_hold] {
-        OpponentStamps stamps;
-        bool told = false;
-        try {
-            ReadOpponent read = readOpponent(opponentFile, ahead ? &stamps : nullptr,
-                                             [&](const OpponentData& data, QSize sheetSize) {
-                                                 settled->set_value({data, sheetSize, stamps});
-                                                 told = true;
-                                                 hold->waitWhileHeld();
-                                             });
-            read.stamps = stamps;
-            if (!told)
-                settled->set_value({read.data, read.sheet.size(), stamps});
-            whole->set_value(std::move(read));
-        } catch (...) {
-            if (!told)
-                settled->set_exception(std::current_exception());
-            whole->set_exception(std::current_exception());
-        }
-        finished->store(true);
-    });
+    const auto hold = std::make_shared<SheetHold::State>();
+    reading.m_hold = SheetHold(hold);
+    if (!ahead)
+        reading.m_hold.hold();
+    QThreadPool::globalInstance()->start(
+        [whole, settled, opponentFile, ahead, finished = reading.m_finished, hold] {
+            OpponentStamps stamps;
+            bool told = false;
+            try {
+                const SettledHooks hooks{[&](const OpponentData& data, QSize sheetSize) {
+                                             settled->set_value({data, sheetSize, stamps});
+                                             told = true;
+                                         },
+                                         [&hold] { hold->waitWhileHeld(); }};
+                ReadOpponent read = readOpponent(opponentFile, ahead ? &stamps : nullptr, hooks);
+                read.stamps = stamps;
+                if (!told)
+                    settled->set_value({read.data, read.sheet.size(), stamps});
+                whole->set_value(std::move(read));
+            } catch (...) {
+                if (!told)
+                    settled->set_exception(std::current_exception());
+                whole->set_exception(std::current_exception());
+            }
+            finished->store(true);
+        });
     return reading;
 }
 
@@ -247,10 +257,9 @@ SettledOpponent OpponentReading::takeSettled() {
         done.set_value(std::move(read));
         return now;
     };
-    // Held from before it can settle, or not at all: a reading settled already goes on.
-    if (m_hold)
-        m_hold->hold();
-    SheetHold hold(std::move(m_hold));
+    // Held from now on: the rows it has not made yet wait for the window.
+    m_hold.hold();
+    SheetHold hold = std::move(m_hold);
     Settled settled;
     try {
         settled = m_settled.get();

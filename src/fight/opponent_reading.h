@@ -41,19 +41,23 @@ inline int sheetColumnsDrawn(const OpponentData& data) {
     return data.frames > 1 ? int(data.frames) : 1;
 }
 
-// Told the opponent's data and its sheet's size as soon as its reading can no longer fail.
-using SettledHandler = std::function<void(const OpponentData& data, QSize sheetSize)>;
+// What a reading tells, on its thread, once nothing is left that can fail while the sheet's rows
+// and runs are still to be made (a PNG sheet whose pixel data is read and inflated); and what it
+// runs between the sheet's rows from then on (which may wait). Neither is run for a reading that
+// ends before that.
+struct SettledHooks {
+    std::function<void(const OpponentData& data, QSize sheetSize)> settled;
+    std::function<void()> betweenRows;
+};
 
 // Reads the opponent file, then the sheet it names; throws RunTimeError as each reader does.
-// With `stamps`, stamps each file before reading it. With `settled`, tells it, on this thread,
-// when nothing is left that can fail while the sheet's rows and runs are still to be made (a PNG
-// sheet whose pixel data is read and inflated); not told when the reading ends before that.
+// With `stamps`, stamps each file before reading it.
 ReadOpponent readOpponent(const QString& opponentFile, OpponentStamps* stamps = nullptr,
-                          const SettledHandler& settled = {});
+                          const SettledHooks& hooks = {});
 
 // Holds a settled reading's last steps (unfiltering the sheet, finding its runs) until it is let
-// go, so that they do not compete with the window that is about to show. Letting go, or dropping
-// the hold, lets them run.
+// go, so that they do not compete with the window that is about to show: the rows not made yet
+// wait. Letting go, or dropping the hold, lets them run.
 class SheetHold {
 public:
     struct State;
@@ -63,6 +67,8 @@ public:
     SheetHold& operator=(SheetHold&& other) noexcept;
     ~SheetHold() { letGo(); }
 
+    // Holds from now on: the sheet's rows not made yet wait.
+    void hold();
     void letGo();
     bool isHeld() const { return m_state != nullptr; }
 
@@ -115,7 +121,9 @@ private:
     bool m_ahead = false;
     std::future<ReadOpponent> m_result;
     std::future<Settled> m_settled;
-    std::shared_ptr<SheetHold::State> m_hold;
+    // A reading for the choice is held from its start, since the load takes it at once; one
+    // read ahead is held only once it is taken. Dropped untaken, it lets go.
+    SheetHold m_hold;
     std::shared_ptr<std::atomic<bool>> m_finished; // set by the worker when it is done
 };
 

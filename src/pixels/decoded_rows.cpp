@@ -24,9 +24,12 @@ void DecodedRows::rowsDone(int rows) {
         m_wanted.store(INT_MAX);
         m_changed.notify_all();
     }
+    if (m_hasSettled && m_pause)
+        m_pause();
 }
 
 void DecodedRows::settle() {
+    m_hasSettled = true;
     if (m_settled)
         std::exchange(m_settled, nullptr)();
 }

@@ -26,7 +26,7 @@ public:
     // and format, whose memory stays put until end().
     void begin(const QImage& picture);
     // The decoder: rows [0, rows) are final. Cheap: it wakes the reader only when it waits for
-    // these rows.
+    // these rows. Once settled, runs the pause given to betweenRows.
     void rowsDone(int rows);
     // The decoder, once nothing is left that can fail: every row will be made. Runs the handler
     // given to whenSettled, on the decoder's thread, before the rows are made.
@@ -39,6 +39,9 @@ public:
     // while its rows are made). A decoder that never settles makes every row before it ends, or
     // fails.
     void whenSettled(std::function<void()> handler) { m_settled = std::move(handler); }
+    // Before the decoding: what the decoder does after each row it makes once it has settled, on
+    // its thread (the reader's owner may hold it there until the rows are wanted).
+    void betweenRows(std::function<void()> pause) { m_pause = std::move(pause); }
 
     // The reader: waits until the decoder has begun (a read-only view of its pixels) or has
     // ended without beginning (a null image: this decoder tells no rows).
@@ -63,6 +66,8 @@ private:
     bool m_ended = false;
     bool m_reading = false;
     std::function<void()> m_settled;
+    std::function<void()> m_pause;
+    bool m_hasSettled = false; // the decoder's own: set and read on its thread
 };
 
 } // namespace dustmire

@@ -148,12 +148,15 @@ QImage ours(const QByteArray& bytes, bool rowByRow, DecodedRows* rows = nullptr)
                    rows);
 }
 
-// Decodes the bytes telling their rows, and counts how often the decoder settled.
+// Decodes the bytes telling their rows, and counts how often the decoder settled and how many
+// rows it made after that.
 struct Settling {
     int settled = 0;
+    int rowsAfter = 0;
     DecodedRows rows;
     Settling() {
         rows.whenSettled([this] { ++settled; });
+        rows.betweenRows([this] { ++rowsAfter; });
     }
 };
 
@@ -340,6 +343,7 @@ TEST(PngFiles, RefusesDamagedPicturesNamingThem) {
                 ADD_FAILURE() << "decoded " << what << (rowByRow ? " row by row" : "");
             } catch (const RunTimeError& error) {
                 EXPECT_EQ(settling.settled, 0);
+                EXPECT_EQ(settling.rowsAfter, 0);
                 EXPECT_EQ(error.number(), ErrorNumber::InvalidPicture);
                 EXPECT_EQ(error.place().file, "sheet.png");
                 EXPECT_TRUE(error.detail().startsWith(QStringLiteral("the PNG")))
@@ -393,8 +397,9 @@ TEST(PngFiles, LeavesOutWhatReadersLeaveOut) {
     }
 }
 
-// A picture whose pixel data is all read and inflated at once settles, once, before it is
-// decoded as ever; one inflated row by row, or interlaced, makes its rows before it could.
+// A picture whose pixel data is all read and inflated at once settles, once, before it makes
+// any row (each row after it gives a pause), and is decoded as ever; one inflated row by row, or
+// interlaced, makes its rows before it could.
 TEST(PngFiles, SettlesOnlyAPictureInflatedAtOnce) {
     PngLayout layout;
     layout.width = 120;
@@ -423,6 +428,7 @@ TEST(PngFiles, SettlesOnlyAPictureInflatedAtOnce) {
         Settling settling;
         const QImage got = ours(c.bytes, c.rowByRow, &settling.rows);
         EXPECT_EQ(settling.settled, c.settles);
+        EXPECT_EQ(settling.rowsAfter, c.settles * int(layout.height));
         const std::optional<QImage> reference = testing::decodeWithLibpng(c.bytes);
         ASSERT_TRUE(reference.has_value());
         expectSamePixels(got, *reference);
