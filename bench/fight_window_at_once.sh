@@ -4,8 +4,9 @@
 # 10 starts, for a pointer that rests 300 ms on the row before the click (as a player's does;
 # the game reads the opponent ahead meanwhile) and for one that arrives with the click. Then,
 # with the pointer arriving, every bundled sheet in turn (the zubastik's and the alien's bitmaps,
-# the mutant's 480 x 3300 PNG), alternated, and the heaviest's median as a ratio to the
-# lightest's (goal: at most 1.3). The game marks the times itself (DUSTMIRE_TRACE): the press as
+# the mutant's 480 x 3300 PNG), alternated, and the heaviest sheet's median (the mutant's) as a
+# ratio to the fastest sheet's (goal: at most 1.3), with the spread of the three (slowest over
+# fastest). The game marks the times itself (DUSTMIRE_TRACE): the press as
 # the X server stamped it, and the turn of the event loop after the fight window's first paint
 # and flush.
 # Usage: bench/fight_window_at_once.sh [build-dir] [starts]   (needs Xvfb and xdotool)
@@ -94,5 +95,10 @@ for row in 0 1 2; do
     lightest=$(awk -v a="${lightest:-$m}" -v b="$m" 'BEGIN { print (b < a) ? b : a }')
     heaviest=$(awk -v a="${heaviest:-$m}" -v b="$m" 'BEGIN { print (b > a) ? b : a }')
 done
-echo "heaviest sheet / lightest: $(awk -v h="$heaviest" -v l="$lightest" 'BEGIN { printf "%.2f", h / l }') (goal at most 1.3)"
+mutant=$(printf '%s\n' ${sheet_times[2]} | median)
+# The goal's ratio: the heaviest sheet (the mutant's PNG) against whichever sheet was fastest.
+# The spread of the three, slowest over fastest, shows what the noise alone does: the two bitmaps
+# cost about the same.
+echo "heaviest sheet (the mutant's) / fastest: $(awk -v h="$mutant" -v l="$lightest" 'BEGIN { printf "%.2f", h / l }') (goal at most 1.3)"
+echo "slowest sheet / fastest: $(awk -v h="$heaviest" -v l="$lightest" 'BEGIN { printf "%.2f", h / l }')"
 echo "  load: $(cat /proc/loadavg)"
