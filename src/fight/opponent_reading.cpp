@@ -140,7 +140,8 @@ private:
 
 } // namespace
 
-// Held by the load that takes a reading before it settles; the reading waits there once settled.
+// Held from a reading's start (for the choice) or its take (read ahead); once settled, the reading
+// waits between the sheet's rows while it is held.
 struct SheetHold::State {
     std::mutex mutex;
     std::condition_variable changed;
