@@ -65,6 +65,10 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // The pictures go to an X server over the connection, as the game sends them: cheaper for a
+    // small change at every tick than shared memory, whose reuse waits for the server each time.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     const int interval = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 25;
     QWidget window;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the real game under Xvfb with a PulseAudio null sink: picks an opponent in the list,
-# chooses a weapon, presses СТАРТ, fires with Space, checks that the arena changed and that
-# sound reached the sink, then closes the game with its close picture and expects status 0.
+# chooses a weapon, presses СТАРТ, fires with Space, checks that the arena changed (its pictures
+# sent over the X connection) and that sound reached the sink, then closes the game with its
+# close picture and expects status 0.
 # Usage: play_a_fight.sh path/to/dustmire [folder-for-screenshots]
 set -euo pipefail
 
@@ -72,6 +73,12 @@ sleep 0.2
 xdotool key space
 sleep 0.6
 import -window root -crop "$arena" "$work/after.png"
+
+# The window's pictures go to the X server over the connection: the game maps none of the
+# server's shared memory (whose reuse would wait on a round trip to the server at every tick).
+if grep -E ' rw-s .*(/memfd:xorg|SYSV)' /proc/"$game_pid"/maps; then
+    fail "the game paints through the X server's shared memory"
+fi
 
 changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
 echo "arena pixels changed: $changed"
