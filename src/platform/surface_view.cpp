@@ -83,9 +83,15 @@ QRect SurfaceView::differingPixels(QRect rect) {
     int top = -1;
     int bottom = -1;
     const std::size_t rowBytes = std::size_t(rect.width()) * sizeof(QRgb);
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const QRgb* now = reinterpret_cast<const QRgb*>(image.constScanLine(y)) + rect.left();
-        QRgb* told = reinterpret_cast<QRgb*>(m_told.scanLine(y)) + rect.left();
+    // The rows are walked by their strides from the first: Qt's scanLine() checks and detaches
+    // at every call, which would cost more than comparing these few pixels.
+    const qsizetype nowStride = image.bytesPerLine();
+    const qsizetype toldStride = m_told.bytesPerLine();
+    const uchar* nowRow = image.constBits() + rect.top() * nowStride + rect.left() * 4;
+    uchar* toldRow = m_told.bits() + rect.top() * toldStride + rect.left() * 4;
+    for (int y = rect.top(); y <= rect.bottom(); ++y, nowRow += nowStride, toldRow += toldStride) {
+        const auto* now = reinterpret_cast<const QRgb*>(nowRow);
+        auto* told = reinterpret_cast<QRgb*>(toldRow);
         if (std::memcmp(now, told, rowBytes) == 0)
             continue;
         int first = 0;
