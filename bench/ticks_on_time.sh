@@ -7,7 +7,7 @@
 # which puts the opponent back at the right edge without touching the timer's rhythm.
 # Each speed's CPU share is also given against its floor, measured in turn with the game:
 # dustmire-tick-floor-window, the least a Qt program pays to move a figure of that size at that
-# interval. The CPU time is counted from 1 s after the fight window opens. With another build (e.g. the previous main), each speed runs it too, alternating.
+# interval (its pictures sent to the X server over the connection, as the game sends them). The CPU time is counted from 1 s after the fight window opens. With another build (e.g. the previous main), each speed runs it too, alternating.
 # SCALE=2 (or 1.5, ...) runs everything at that screen scale (QT_SCALE_FACTOR).
 # Usage: [SCALE=s] bench/ticks_on_time.sh [build-dir] [seconds] [other-build-dir]
 #        (needs Xvfb, xdotool, ImageMagick, python3)
