@@ -2,8 +2,8 @@
 # Start-up at the floor: the game started in its bundled pack against the floor window (the
 # selection window's size, frame, title label and list in the same fonts, nothing else).
 # Medians of 10 alternating starts on a private
-# Xvfb: the time from the start of the process to its window's first paint (Qt's platform
-# plugin logs the moment it makes the window's first buffer), and the peak memory (VmHWM) over
+# Xvfb: the time from the start of the process to its window's first paint (Qt logs the moment
+# it flushes the window's first picture), and the peak memory (VmHWM) over
 # the first 2 s. Goals: game within 1.15 x the floor's time and 1.10 x its memory.
 # Usage: bench/startup_at_the_floor.sh [build-dir] [starts]   (needs Xvfb and xdotool)
 set -euo pipefail

@@ -26,7 +26,7 @@ convert -size 256x960 xc:black -fill red -draw 'rectangle 4,4 59,75' \
 
 start_x
 
-# Milliseconds from starting $1 until it makes the buffer of its first paint.
+# Milliseconds from starting $1 until it flushes its first picture.
 first_paint_ms() { first_paint "$1" "$pack" | cut -d" " -f1; }
 
 for _ in 1 2; do first_paint_ms "$game" >/dev/null; first_paint_ms "$bare" >/dev/null; done # warm the caches

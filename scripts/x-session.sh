@@ -137,19 +137,19 @@ to_ms() { awk -F: '{ printf "%.3f\n", ($1 * 3600 + $2 * 60 + $3) * 1000 }' <<<"$
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Starts program $1 in folder $2 and prints "<ms to its first paint> <peak KiB>", the peak read
-# $3 ms after the start (default 0: at the paint). Qt's platform plugin logs the moment it makes
-# the buffer of the first paint.
+# $3 ms after the start (default 0: at the paint). Qt's widget painting logs the moment it
+# flushes the first picture of a window to the screen, however it sends it.
 first_paint() {
     local log=$work/paint.log start line pid peak
     : >"$log"
     start=$(now_ms)
-    (cd "$2" && QT_LOGGING_RULES='qt.qpa.xcb.debug=true' \
+    (cd "$2" && QT_LOGGING_RULES='qt.widgets.painting=true' \
         QT_MESSAGE_PATTERN='%{time HH:mm:ss.zzz} %{message}' exec "$1") 2>"$log" &
     pid=$!
     line=
     local deadline=$((SECONDS + limit))
     while ((SECONDS < deadline)); do
-        line=$(grep -m1 'creating shared memory' "$log" || true)
+        line=$(grep -m1 'Flushing top level' "$log" || true)
         [[ -n $line ]] && break
         sleep 0.005
     done
