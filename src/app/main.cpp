@@ -96,14 +96,13 @@ int main(int argc, char** argv) {
     // memory. With shared memory Qt must wait for the server to finish reading the last picture
     // before it paints over the same place again: a round trip on every tick of a running fight,
     // about a fifth of its processor time at scale 1, while the few kilobytes a tick changes cost
-    // less to send. Qt reads the setting when it connects; it is taken away again at once, so that
-    // no program started later inherits it. A player's own setting is left as it is.
-    const bool picturesOverTheConnection = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
-    if (picturesOverTheConnection)
+    // less to send. Qt reads the setting when it connects. It stays set: taking it away again
+    // could race with a thread Qt has started meanwhile reading the environment, and the only
+    // program the game starts, the metafile reader, draws off screen. A player's own setting is
+    // left as it is.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(qtArgc, argv);
-    if (picturesOverTheConnection)
-        qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setWindowIcon(
         QIcon(QPixmap::fromImage(dustmire::assets::builtIn(dustmire::assets::BuiltIn::GameIcon))));
 
