@@ -323,16 +323,27 @@ void unfilterFourRows(const int (&types)[4], const uchar* const (&in)[4], const 
 }
 
 template <int step>
-void unfilterTwoRows(int first, int second, const uchar* in0, const uchar* in1, const uchar* up,
-                     uchar* out0, uchar* out1, size_t n) {
-    if (first == 3 && second == 3)
-        twoRows<step, 3, 3>(in0, in1, up, out0, out1, n);
-    else if (first == 3)
-        twoRows<step, 3, 4>(in0, in1, up, out0, out1, n);
-    else if (second == 3)
-        twoRows<step, 4, 3>(in0, in1, up, out0, out1, n);
+void unfilterTwoRows(const int (&types)[2], const uchar* const (&in)[2], const uchar* up,
+                     uchar* const (&out)[2], size_t n) {
+    if (types[0] == 3 && types[1] == 3)
+        twoRows<step, 3, 3>(in[0], in[1], up, out[0], out[1], n);
+    else if (types[0] == 3)
+        twoRows<step, 3, 4>(in[0], in[1], up, out[0], out[1], n);
+    else if (types[1] == 3)
+        twoRows<step, 4, 3>(in[0], in[1], up, out[0], out[1], n);
     else
-        twoRows<step, 4, 4>(in0, in1, up, out0, out1, n);
+        twoRows<step, 4, 4>(in[0], in[1], up, out[0], out[1], n);
+}
+
+// Four or two rows of averaged or Paeth-predicted pixels of `step` bytes, unfiltered together.
+template <int rows, int step>
+void unfilterRowsTogether(const int (&types)[rows], const uchar* const (&in)[rows], const uchar* up,
+                          uchar* const (&out)[rows], size_t n) {
+    static_assert(rows == 2 || rows == 4);
+    if constexpr (rows == 4)
+        unfilterFourRows<step>(types, in, up, out, n);
+    else
+        unfilterTwoRows<step>(types, in, up, out, n);
 }
 
 template <int step>
@@ -478,45 +489,44 @@ qsizetype PngRows::takeRows(const uchar* data, qsizetype bytes) {
     // Averaged or Paeth-predicted rows are unfiltered four or two at a time, each a pixel behind
     // the one above: each row's pixels wait on their left neighbours, and rows side by side wait
     // together.
-    if (bytes >= 4 * rowBytes && m_row + 3 < m_passes[m_pass].height && (step == 3 || step == 4) &&
-        type >= 3 && data[rowBytes] >= 3 && data[2 * rowBytes] >= 3 && data[3 * rowBytes] >= 3) {
-        const int types[4] = {type, data[rowBytes], data[2 * rowBytes], data[3 * rowBytes]};
-        for (const int t : types)
-            checkFilter(t);
-        const uchar* const in[4] = {data + 1, data + rowBytes + 1, data + 2 * rowBytes + 1,
-                                    data + 3 * rowBytes + 1};
-        uchar* const out[4] = {m_made[0].data() + lead, m_made[1].data() + lead,
-                               m_made[2].data() + lead, m_made[3].data() + lead};
-        if (step == 3)
-            unfilterFourRows<3>(types, in, m_previous.data() + lead, out, size_t(m_rowBytes));
-        else
-            unfilterFourRows<4>(types, in, m_previous.data() + lead, out, size_t(m_rowBytes));
-        for (std::vector<uchar>& row : m_made)
-            putRow(row);
+    if (takeRowsTogether<4>(data, bytes, rowBytes, step))
         return 4 * rowBytes;
-    }
-    if (bytes >= 2 * rowBytes && m_row + 1 < m_passes[m_pass].height && (step == 3 || step == 4) &&
-        type >= 3 && data[rowBytes] >= 3) {
-        const int second = data[rowBytes];
-        checkFilter(second);
-        if (step == 3)
-            unfilterTwoRows<3>(type, second, data + 1, data + rowBytes + 1,
-                               m_previous.data() + lead, m_made[0].data() + lead,
-                               m_made[1].data() + lead, size_t(m_rowBytes));
-        else
-            unfilterTwoRows<4>(type, second, data + 1, data + rowBytes + 1,
-                               m_previous.data() + lead, m_made[0].data() + lead,
-                               m_made[1].data() + lead, size_t(m_rowBytes));
-        putRow(m_made[0]);
-        putRow(m_made[1]);
+    if (takeRowsTogether<2>(data, bytes, rowBytes, step))
         return 2 * rowBytes;
-    }
 #endif
     unfilterRow(step, type, data + 1, m_previous.data() + lead, m_made[0].data() + lead,
                 size_t(m_rowBytes));
     putRow(m_made[0]);
     return rowBytes;
 }
+
+#ifdef DUSTMIRE_PNG_SSE2
+template <int rows>
+bool PngRows::takeRowsTogether(const uchar* data, qsizetype bytes, qsizetype rowBytes, int step) {
+    if (bytes < rows * rowBytes || m_row + (rows - 1) >= m_passes[m_pass].height ||
+        (step != 3 && step != 4))
+        return false;
+    int types[rows];
+    const uchar* in[rows];
+    uchar* out[rows];
+    for (int k = 0; k < rows; ++k) {
+        types[k] = data[k * rowBytes];
+        if (types[k] < 3)
+            return false;
+        in[k] = data + k * rowBytes + 1;
+        out[k] = m_made[size_t(k)].data() + lead;
+    }
+    for (const int t : types)
+        checkFilter(t);
+    if (step == 3)
+        unfilterRowsTogether<rows, 3>(types, in, m_previous.data() + lead, out, size_t(m_rowBytes));
+    else
+        unfilterRowsTogether<rows, 4>(types, in, m_previous.data() + lead, out, size_t(m_rowBytes));
+    for (int k = 0; k < rows; ++k)
+        putRow(m_made[size_t(k)]);
+    return true;
+}
+#endif
 
 void PngRows::putRow(std::vector<uchar>& unfiltered) {
     const Pass& pass = m_passes[m_pass];

@@ -46,6 +46,11 @@ private:
 
     void startPass();
     void checkFilter(int type) const;
+    // Unfilters the next `rows` rows together and puts them, when `bytes` holds them, the pass
+    // has them and each is averaged or Paeth-predicted with whole pixels of three or four bytes
+    // (`step`); returns false, having taken nothing, otherwise.
+    template <int rows>
+    bool takeRowsTogether(const uchar* data, qsizetype bytes, qsizetype rowBytes, int step);
     // Makes the pixels of the unfiltered row of the pass and moves on to the next.
     void putRow(std::vector<uchar>& unfiltered);
     void convert(const uchar* samples, quint32 count, QRgb* out) const;
