@@ -88,17 +88,18 @@ for _ in $(seq "$starts"); do
         sheet_times[$row]+="$a "
     done
 done
-lightest= heaviest=
+fastest= slowest=
+medians=()
 for row in 0 1 2; do
     m=$(printf '%s\n' ${sheet_times[$row]} | median)
+    medians[$row]=$m
     echo "pointer arriving, ${names[$row]}'s sheet: median of $starts: $m ms (${sheet_times[$row]% })"
-    lightest=$(awk -v a="${lightest:-$m}" -v b="$m" 'BEGIN { print (b < a) ? b : a }')
-    heaviest=$(awk -v a="${heaviest:-$m}" -v b="$m" 'BEGIN { print (b > a) ? b : a }')
+    fastest=$(awk -v a="${fastest:-$m}" -v b="$m" 'BEGIN { print (b < a) ? b : a }')
+    slowest=$(awk -v a="${slowest:-$m}" -v b="$m" 'BEGIN { print (b > a) ? b : a }')
 done
-mutant=$(printf '%s\n' ${sheet_times[2]} | median)
 # The goal's ratio: the heaviest sheet (the mutant's PNG) against whichever sheet was fastest.
 # The spread of the three, slowest over fastest, shows what the noise alone does: the two bitmaps
 # cost about the same.
-echo "heaviest sheet (the mutant's) / fastest: $(awk -v h="$mutant" -v l="$lightest" 'BEGIN { printf "%.2f", h / l }') (goal at most 1.3)"
-echo "slowest sheet / fastest: $(awk -v h="$heaviest" -v l="$lightest" 'BEGIN { printf "%.2f", h / l }')"
+echo "heaviest sheet (the mutant's) / fastest: $(awk -v h="${medians[2]}" -v l="$fastest" 'BEGIN { printf "%.2f", h / l }') (goal at most 1.3)"
+echo "slowest sheet / fastest: $(awk -v h="$slowest" -v l="$fastest" 'BEGIN { printf "%.2f", h / l }')"
 echo "  load: $(cat /proc/loadavg)"
