@@ -3,6 +3,8 @@
 // and a small picture (the health figure) that follows it, repainting only what changed. Any
 // Qt program showing that movement pays this much; the game's CPU time is given against it.
 // Usage: dustmire-tick-floor-window INTERVAL_MS
+#include "platform/x11_pictures.h"
+
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -65,10 +67,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    // The pictures go to an X server over the connection, as the game sends them: cheaper for a
-    // small change at every tick than shared memory, whose reuse waits for the server each time.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
+    dustmire::sendPicturesOverTheConnection(); // as the game sends them
     QApplication app(argc, argv);
     const int interval = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 25;
     QWidget window;

@@ -4,6 +4,7 @@
 #include "packfiles/pack_folder.h"
 #include "packfiles/pictures.h"
 #include "platform/sound.h"
+#include "platform/x11_pictures.h"
 #include "runtime/game_rules.h"
 #include "runtime/random.h"
 #include "windows/event_guard.h"
@@ -92,16 +93,7 @@ int main(int argc, char** argv) {
         }
     }
     int qtArgc = dashes; // Qt lowers it by what it takes
-    // On X11 the window's pictures go to the server over the connection, not through shared
-    // memory. With shared memory Qt must wait for the server to finish reading the last picture
-    // before it paints over the same place again: a round trip on every tick of a running fight,
-    // about a fifth of its processor time at scale 1, while the few kilobytes a tick changes cost
-    // less to send. Qt reads the setting when it connects. It stays set: taking it away again
-    // could race with a thread Qt has started meanwhile reading the environment, and the only
-    // program the game starts, the metafile reader, draws off screen. A player's own setting is
-    // left as it is.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
+    dustmire::sendPicturesOverTheConnection();
     QApplication app(qtArgc, argv);
     QApplication::setWindowIcon(
         QIcon(QPixmap::fromImage(dustmire::assets::builtIn(dustmire::assets::BuiltIn::GameIcon))));
